@@ -1,0 +1,70 @@
+# Helpers shared by every folder: where things are staged and how each binary
+# gets its version note.
+
+# The staged tree is laid out like an installation and runs as is.
+set(QUILLET_STAGE_DIR ${CMAKE_BINARY_DIR}/stage)
+set(QUILLET_ENGINE_DIR ${QUILLET_STAGE_DIR}/common/ovr/bin)
+set(QUILLET_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/tests/bin)
+file(MAKE_DIRECTORY ${QUILLET_STAGE_DIR} ${QUILLET_ENGINE_DIR})
+
+set(QUILLET_VERSION_NOTE_SOURCE ${CMAKE_BINARY_DIR}/generated/version_note.S)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/version_note.S.in ${QUILLET_VERSION_NOTE_SOURCE} @ONLY)
+
+# Adds the ELF note ".note.quillet.version" with the product version.
+function(quillet_version_note target)
+  target_sources(${target} PRIVATE ${QUILLET_VERSION_NOTE_SOURCE})
+endfunction()
+
+# A program of the product, staged in the program folder (or a sub folder).
+function(quillet_program target)
+  cmake_parse_arguments(ARG "" "SUBDIR" "" ${ARGN})
+  set(dir ${QUILLET_STAGE_DIR})
+  if(ARG_SUBDIR)
+    set(dir ${QUILLET_STAGE_DIR}/${ARG_SUBDIR})
+  endif()
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
+  quillet_version_note(${target})
+endfunction()
+
+# A component loaded at run time: no "lib" prefix, staged where the product
+# looks for it (SUBDIR relative to the program folder, e.g. common/ovr/bin).
+function(quillet_component target)
+  cmake_parse_arguments(ARG "" "SUBDIR;NAME" "" ${ARGN})
+  set(dir ${QUILLET_STAGE_DIR})
+  if(ARG_SUBDIR)
+    set(dir ${QUILLET_STAGE_DIR}/${ARG_SUBDIR})
+  endif()
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${dir}
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  if(ARG_NAME)
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_NAME})
+  endif()
+  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  quillet_version_note(${target})
+endfunction()
+
+# Copies a data file into the staged tree at build time.
+function(quillet_stage_file target source destination)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUILLET_STAGE_DIR}/${destination}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${QUILLET_STAGE_DIR}/${destination}
+    VERBATIM)
+endfunction()
+
+# A GoogleTest program of the tests tree.
+function(quillet_test target)
+  cmake_parse_arguments(ARG "DISPLAY" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUILLET_TEST_BIN_DIR})
+  target_compile_definitions(${target} PRIVATE
+    QUILLET_STAGE_DIR="${QUILLET_STAGE_DIR}"
+    QUILLET_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy" LABELS "${target}")
+endfunction()

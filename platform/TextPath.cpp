@@ -1,0 +1,33 @@
+#include "platform/TextPath.h"
+
+#include <algorithm>
+
+namespace platform {
+
+std::string JoinNative(std::string_view folder, std::string_view name) {
+  std::string out(folder);
+  if (out.empty()) return std::string(name);
+  if (!IsSeparator(out.back())) out += '/';
+  while (!name.empty() && IsSeparator(name.front())) name.remove_prefix(1);
+  out += name;
+  return out;
+}
+
+std::string TrimTrailingSeparators(std::string path) {
+  while (path.size() > 1 && IsSeparator(path.back())) path.pop_back();
+  return path;
+}
+
+std::string ToLowerAscii(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  });
+  return out;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && ToLowerAscii(a) == ToLowerAscii(b);
+}
+
+}  // namespace platform

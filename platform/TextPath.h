@@ -1,0 +1,21 @@
+#pragma once
+// Small text helpers for native paths that every layer uses.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Joins a folder and a name with one "/" between them.
+std::string JoinNative(std::string_view folder, std::string_view name);
+
+// Removes trailing "/" (and "\") except for the root "/".
+std::string TrimTrailingSeparators(std::string path);
+
+// True for "\" and "/", the separators path texts may use.
+inline bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// ASCII lower case, for names compared the way a FAT card compares them.
+std::string ToLowerAscii(std::string_view text);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+}  // namespace platform

@@ -1,0 +1,15 @@
+#include "resources/strings.h"
+
+#include <map>
+
+namespace res {
+
+std::string LoadString(int id) {
+  static const std::map<int, std::string> table = {
+      {IDS_APP_TITLE, "Quillet Transfer"},
+  };
+  auto it = table.find(id);
+  return it == table.end() ? std::string() : it->second;
+}
+
+}  // namespace res

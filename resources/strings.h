@@ -1,0 +1,18 @@
+#pragma once
+// The string table: each numbered text of the program, in one place.
+#include <string>
+
+namespace res {
+
+// String numbers.
+enum StringId : int {
+  IDS_APP_TITLE = 57344,  // the application title, the caption of every message
+};
+
+// The text of a string number; empty for an unknown number.
+std::string LoadString(int id);
+
+// The application title, "Quillet Transfer".
+inline std::string AppTitle() { return LoadString(IDS_APP_TITLE); }
+
+}  // namespace res
