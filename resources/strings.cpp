@@ -6,6 +6,8 @@ namespace res {
 
 std::string LoadString(int id) {
   static const std::map<int, std::string> table = {
+      {IDS_WINDOW_TITLE, "Quillet Transfer"},
+      {IDS_FOLDER_SUFFIX, "<folder>"},
       {IDS_APP_TITLE, "Quillet Transfer"},
   };
   auto it = table.find(id);

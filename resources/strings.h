@@ -6,7 +6,9 @@ namespace res {
 
 // String numbers.
 enum StringId : int {
-  IDS_APP_TITLE = 57344,  // the application title, the caption of every message
+  IDS_WINDOW_TITLE = 102,  // the main window's title
+  IDS_FOLDER_SUFFIX = 103, // marks folders in the device list
+  IDS_APP_TITLE = 57344,   // the application title, the caption of every message
 };
 
 // The text of a string number; empty for an unknown number.

@@ -1,0 +1,67 @@
+#include "app/TransferCommandLine.h"
+
+#include "platform/TextPath.h"
+
+namespace app {
+
+void TransferCommandLine::Parse(const std::vector<std::string>& args) {
+  for (size_t i = 0; i < args.size(); ++i) ParseArgument(args[i], i + 1 == args.size());
+}
+
+void TransferCommandLine::ParseArgument(const std::string& arg, bool last) {
+  // PC paths begin with "/" here, so an argument after "/" is a switch only
+  // when it is one plain word ("/q", "/DEL"); "-" always starts a switch.
+  bool isSwitch = !arg.empty() &&
+                  (arg[0] == '-' || (arg[0] == '/' && arg.size() > 1 && arg.find_first_of("/.", 1) == std::string::npos));
+  if (isSwitch) {
+    const std::string name = platform::ToLowerAscii(arg.substr(1));
+    if (name == "uninit") uninit = true;
+    else if (name == "init") init = true;
+    else if (name == "devchange") deviceChange = true;
+    else if (name == "mediachange") letterExpected = true;
+    else if (name == "noprogress") noProgress = true;
+    else if (name == "updated") updated = true;
+    else if (name == "q") quiet = true;
+    else if (name == "del") deleteAfterSend = true;
+    else if (name == "qlfolder" && !last) folderExpected = true;
+    // Unknown switches, and "qlfolder" as the last argument, are ignored.
+    return;
+  }
+  if (folderExpected) {
+    targetFolder = arg;
+    folderExpected = false;
+  } else if (letterExpected) {
+    // "!" in front means the medium left; "!" alone names no volume.
+    if (!arg.empty() && arg[0] == '!') {
+      mediaChange = arg.substr(1);
+      mediaLeft = !mediaChange.empty();
+    } else {
+      mediaChange = arg;
+      mediaLeft = false;
+    }
+    letterExpected = false;
+  } else {
+    fileList += arg;
+    fileList += '\n';
+  }
+}
+
+unsigned TransferCommandLine::HandoffFlags() const {
+  return (quiet ? 1u : 0u) | (deleteAfterSend ? 2u : 0u) | (noProgress ? 4u : 0u);
+}
+
+std::vector<std::string> TransferCommandLine::Files() const { return SplitFileList(fileList); }
+
+std::vector<std::string> SplitFileList(const std::string& list) {
+  std::vector<std::string> files;
+  size_t start = 0;
+  while (start < list.size()) {
+    size_t end = list.find('\n', start);
+    if (end == std::string::npos) end = list.size();
+    if (end > start) files.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  return files;
+}
+
+}  // namespace app

@@ -1,0 +1,42 @@
+#pragma once
+// The command line of ql. Arguments that begin with "-", or with "/" followed
+// by one plain word, are switches, lower-cased and matched exactly;
+// everything else is a file (absolute paths begin with "/"), or the value of
+// the switch before it ("qlfolder", "mediachange").
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct TransferCommandLine {
+  bool uninit = false;
+  bool init = false;
+  bool deviceChange = false;
+  // The volume whose medium changed ("mediachange PATH"), and whether the
+  // medium left ("mediachange !PATH"). Empty: no media change.
+  std::string mediaChange;
+  bool mediaLeft = false;
+  bool noProgress = false;
+  std::string targetFolder;
+  bool updated = false;
+  std::string fileList;  // each file followed by "\n"
+  bool quiet = false;
+  bool deleteAfterSend = false;
+  bool folderExpected = false;
+  bool letterExpected = false;
+
+  // Parses the arguments after the program name.
+  void Parse(const std::vector<std::string>& args);
+  // One argument; `last` marks the last argument of the line.
+  void ParseArgument(const std::string& arg, bool last);
+
+  // Flag bits handed to the running instance: 1 quiet, 2 delete after send, 4 no progress.
+  unsigned HandoffFlags() const;
+  // The file list as separate paths.
+  std::vector<std::string> Files() const;
+};
+
+// Splits a "\n"-terminated file list into its paths (empty lines dropped).
+std::vector<std::string> SplitFileList(const std::string& list);
+
+}  // namespace app

@@ -1,0 +1,49 @@
+#pragma once
+// Control, command and dialog numbers of the program's windows. They are
+// also the wx window ids of the controls.
+namespace res {
+
+// Dialogs.
+inline constexpr int IDD_MAIN = 102;
+inline constexpr int IDD_PROGRESS = 131;
+inline constexpr int IDD_FILE_PROPERTIES = 134;
+inline constexpr int IDD_NEW_FOLDER = 135;
+
+// Accelerators and menus.
+inline constexpr int IDR_ACCELERATORS = 132;
+inline constexpr int IDR_DEVICE_MENU = 133;
+
+// Controls of the main window.
+inline constexpr int IDC_PREVIEW = 1001;
+inline constexpr int IDC_STATUS = 1004;
+inline constexpr int IDC_ABOUT = 1006;
+inline constexpr int IDC_HELP = 1007;
+inline constexpr int IDC_DEVICE_LIST = 1008;
+inline constexpr int IDC_DEVICE_FOLDER = 1016;
+inline constexpr int IDC_OPTIONS = 1022;
+inline constexpr int IDC_FAVOURITES = 1050;
+inline constexpr int IDC_QUEUED = 1059;
+inline constexpr int IDC_CLOSE = 2;
+inline constexpr int IDC_SEND = 1;
+
+// Commands.
+inline constexpr int ID_PROPERTIES = 32771;
+inline constexpr int ID_FOCUS_PC_LIST = 32772;
+inline constexpr int ID_NEW_FOLDER = 32774;
+inline constexpr int ID_DELETE = 32775;
+inline constexpr int ID_REFRESH = 32777;
+inline constexpr int ID_ESCAPE = 32778;
+inline constexpr int ID_FASTER = 32781;
+inline constexpr int ID_SLOWER = 32782;
+inline constexpr int ID_NORMAL_SPEED = 32783;
+inline constexpr int ID_PLAY_AGAIN = 32784;
+inline constexpr int ID_RETRIEVE = 32785;
+inline constexpr int ID_MARK_SYNCHRONIZED = 32786;
+inline constexpr int ID_MARK_NOT_SYNCHRONIZED = 32787;
+inline constexpr int ID_SEND_AUDIO = 32788;
+inline constexpr int ID_FORWARD_2S = 32789;
+inline constexpr int ID_BACK_2S = 32790;
+inline constexpr int ID_BACK_30S = 32791;
+inline constexpr int ID_FORWARD_30S = 32792;
+
+}  // namespace res

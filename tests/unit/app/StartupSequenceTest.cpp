@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "FakeComponents.h"
+#include "app/CQLUI.h"
+#include "app/ScriptedPrompter.h"
+#include "support/TempDir.h"
+
+using testing_support::FakeComponents;
+using testing_support::ScopedEnv;
+using testing_support::TempDir;
+
+namespace {
+
+class StartupSequenceTest : public ::testing::Test {
+ protected:
+  TempDir home;
+  ScopedEnv data{"XDG_DATA_HOME", home / "data"};
+  app::ProgramUtilities utilities{home / "prog/ql"};
+  app::ScriptedPrompter prompter;
+  FakeComponents components;
+  app::CQLUI window{utilities, prompter, components};
+};
+
+TEST_F(StartupSequenceTest, EachFailureShowsItsOwnMessage) {
+  struct Case { std::string failAt; int missing; bool updated; std::string message; };
+  const std::string restart =
+      "You must restart your computer before you can\nuse this updated version of Quillet Transfer.";
+  const Case cases[] = {
+      {"LoadDeviceLibrary", -1, false, "Unable to load DvLink.dll.\nplease reinstall the program.\n\nLoadLibrary failed."},
+      {"LoadDeviceLibrary", 0, false, "Unable to load DvLink.dll.\nplease reinstall the program.\n\nFunction number = 0"},
+      {"LoadDeviceLibrary", 17, false, "Unable to load DvLink.dll.\nplease reinstall the program.\n\nFunction number = 17"},
+      {"LoadDeviceLibrary", -1, true, restart},
+      {"InitializeDevice", -1, false, "DV_Initialize failed."},
+      {"InitializeDevice", -1, true, restart},
+      {"CreateBrailleTranslator", -1, false, "Unable to start the QBX braille translator."},
+      {"CreateBrailleTranslator", -1, true, restart},
+      {"SetBrailleTable", -1, false, "Unable to set braille translation table."},
+      {"SetBrailleTable", -1, true, "Unable to set braille translation table."},
+      {"CreateAudioEngine", -1, false, "Unable to start Murmex."},
+      {"CreateAudioEngine", -1, true, restart},
+      {"StartAudioTransport", -1, true, "Error initializing the Murmex Transport."},
+      {"LoadSpeech", -1, true, "Unable to load TNE."},
+      {"StartSpeech", -1, false, "Error 1234abcd during TNEStartup."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failAt);
+    FakeComponents parts;
+    parts.failAt = c.failAt;
+    parts.missingEntry = c.missing;
+    app::ScriptedPrompter shown;
+    app::CQLUI w(utilities, shown, parts);
+    w.SetUpdated(c.updated);
+    w.SetQuiet(true);  // start-up messages are shown even in quiet mode
+    EXPECT_FALSE(w.InitializeComponents());
+    ASSERT_EQ(shown.Texts(), std::vector<std::string>{c.message});
+    EXPECT_EQ(shown.Messages()[0].options.caption, "Quillet Transfer");
+    EXPECT_EQ(parts.calls.back(), c.failAt == "SetBrailleTable" ? "ReleaseBrailleTranslator" : c.failAt)
+        << "no step runs after the failing one";
+  }
+}
+
+TEST_F(StartupSequenceTest, ADeviceOfAnotherKindFailsTheStart) {
+  components.deviceError = 13;
+  EXPECT_FALSE(window.InitializeComponents());
+  EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"This software only operates with the Quillet device."});
+}
+
+TEST_F(StartupSequenceTest, NoDeviceIsNoFailure) {
+  components.deviceError = 4;
+  EXPECT_TRUE(window.InitializeComponents());
+  EXPECT_TRUE(prompter.Texts().empty());
+  EXPECT_EQ(window.DeviceHandle(), 0u);
+}
+
+TEST_F(StartupSequenceTest, SuccessCleansTheDefaultFolderAndKeepsTheHandles) {
+  window.Settings().DefFolder = "  E:F:\\Books";
+  window.Settings().TempPath = "/tmp/work";
+  components.deviceHandle = 77;
+  home.Write("prog/sections.ini", "[Sections]\n");
+  ASSERT_TRUE(window.InitializeComponents());
+  EXPECT_EQ(window.CurrentDeviceFolder(), "\\Books");
+  EXPECT_EQ(window.DeviceHandle(), 77u);
+  EXPECT_EQ(window.StartupDeviceHandle(), 77u);
+  EXPECT_EQ(components.tablePath, home / "prog/common/ovr/bin/qbxusrev.bin");
+  EXPECT_EQ(components.workingFolder, "/tmp/work");
+  EXPECT_EQ(window.FolderSuffix(), " <folder>");
+  EXPECT_EQ(TempDir::Read(home / "data/OVR/Quillet Transfer/sections.ini"), "[Sections]\n")
+      << "the seed sections file is copied to the user's data";
+}
+
+TEST_F(StartupSequenceTest, ExistingSectionsFileIsNeverOverwritten) {
+  home.Write("prog/sections.ini", "seed");
+  home.Write("data/OVR/Quillet Transfer/sections.ini", "mine");
+  ASSERT_TRUE(window.InitializeComponents());
+  EXPECT_EQ(TempDir::Read(home / "data/OVR/Quillet Transfer/sections.ini"), "mine");
+}
+
+TEST(CleanDefaultFolderTest, DrivePrefixesAndBlanksGo) {
+  struct Case { std::string in, out; };
+  const Case cases[] = {{"E:\\Books", "\\Books"}, {" \tC:D:\\x", "\\x"}, {"\\", "\\"}, {"Books", "Books"}, {"", ""}};
+  for (const Case& c : cases) EXPECT_EQ(app::CleanDefaultFolder(c.in), c.out) << c.in;
+}
+
+TEST(ShowMessageTest, QuietModeAnswersOkUnlessForced) {
+  app::ProgramUtilities utilities;
+  app::ScriptedPrompter prompter;
+  FakeComponents parts;
+  app::CQLUI w(utilities, prompter, parts);
+  w.SetQuiet(true);
+  EXPECT_EQ(w.ShowMessage("quiet", app::PromptOptions().Buttons(app::PromptButtons::YesNo)), app::PromptResult::Ok);
+  EXPECT_TRUE(prompter.Texts().empty());
+  prompter.Answer(app::PromptResult::No);
+  EXPECT_EQ(w.ShowMessage("forced", app::PromptOptions().Buttons(app::PromptButtons::YesNo), true),
+            app::PromptResult::No);
+  EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"forced"});
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#include "app/TransferCommandLine.h"
+
+#include <gtest/gtest.h>
+
+using app::TransferCommandLine;
+
+namespace {
+
+struct Expect {
+  std::vector<std::string> args;
+  std::string files;
+  std::string folder;
+  std::string media;
+  bool left = false;
+  unsigned flags = 0;  // 1 quiet, 2 delete, 4 no progress
+  bool init = false, uninit = false, devchange = false, updated = false;
+};
+
+TEST(TransferCommandLineTest, Grammar) {
+  const Expect cases[] = {
+      {{}, "", "", ""},
+      {{"a.txt", "b c.doc"}, "a.txt\nb c.doc\n", "", ""},
+      {{"/qlfolder", "\\Books", "a.txt"}, "a.txt\n", "\\Books", ""},
+      {{"a.txt", "/qlfolder"}, "a.txt\n", "", ""},  // "qlfolder" last is ignored
+      {{"/DEL", "/Q", "-NoProgress", "x"}, "x\n", "", "", false, 7},
+      {{"/delete", "x"}, "x\n", "", "", false, 0},  // not a switch of ours
+      {{"/mediachange", "!"}, "", "", "", false},   // "!" alone names no volume
+      {{"/mediachange", "/media/u/CD"}, "", "", "/media/u/CD", false},
+      {{"/mediachange", "!/media/u/CD"}, "", "", "/media/u/CD", true},
+      {{"-MEDIACHANGE", "E"}, "", "", "E", false},
+      {{"/init"}, "", "", "", false, 0, true},
+      {{"/uninit"}, "", "", "", false, 0, false, true},
+      {{"/devchange"}, "", "", "", false, 0, false, false, true},
+      {{"/updated", "/qlfolder", "\\N", "/unknown", "f"}, "f\n", "\\N", "", false, 0, false, false, false, true},
+      {{"/qlfolder", "/q", "x"}, "", "x", "", false, 1},  // the folder is the next non-switch
+      {{"/home/u/a.txt", "/a.txt", "/media/u/CD"}, "/home/u/a.txt\n/a.txt\n/media/u/CD\n", "", ""},  // paths, not switches
+  };
+  for (const Expect& c : cases) {
+    std::string shown;
+    for (auto& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    TransferCommandLine line;
+    line.Parse(c.args);
+    EXPECT_EQ(line.fileList, c.files);
+    EXPECT_EQ(line.targetFolder, c.folder);
+    EXPECT_EQ(line.mediaChange, c.media);
+    EXPECT_EQ(line.mediaLeft, c.left);
+    EXPECT_EQ(line.HandoffFlags(), c.flags);
+    EXPECT_EQ(line.init, c.init);
+    EXPECT_EQ(line.uninit, c.uninit);
+    EXPECT_EQ(line.deviceChange, c.devchange);
+    EXPECT_EQ(line.updated, c.updated);
+  }
+}
+
+TEST(TransferCommandLineTest, FileListSplitsIntoPaths) {
+  EXPECT_EQ(app::SplitFileList("a\nb c\n\nd\n"), (std::vector<std::string>{"a", "b c", "d"}));
+  EXPECT_TRUE(app::SplitFileList("").empty());
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#include "ui/AutomationPrompter.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include <wx/app.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+namespace ui {
+namespace {
+
+app::PromptResult ParseResult(const std::string& word) {
+  using app::PromptResult;
+  if (word == "ok") return PromptResult::Ok;
+  if (word == "cancel") return PromptResult::Cancel;
+  if (word == "yes") return PromptResult::Yes;
+  if (word == "no") return PromptResult::No;
+  if (word == "retry") return PromptResult::Retry;
+  if (word == "abort") return PromptResult::Abort;
+  if (word == "ignore") return PromptResult::Ignore;
+  return PromptResult::None;
+}
+
+const char* ResultName(app::PromptResult r) {
+  static const char* names[] = {"none", "ok", "cancel", "yes", "no", "retry", "abort", "ignore"};
+  return names[static_cast<int>(r)];
+}
+
+std::string OneLine(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<AutomationPrompter> AutomationPrompter::FromEnvironment() {
+  const char* log = std::getenv("QL_PROMPT_LOG");
+  if (!log || !*log) return nullptr;
+  const char* answers = std::getenv("QL_PROMPT_ANSWERS");
+  return std::make_unique<AutomationPrompter>(log, answers ? answers : "");
+}
+
+AutomationPrompter::AutomationPrompter(std::string logPath, const std::string& answers)
+    : logPath_(std::move(logPath)) {
+  size_t start = 0;
+  while (start < answers.size()) {
+    size_t end = answers.find(',', start);
+    if (end == std::string::npos) end = answers.size();
+    std::string word = answers.substr(start, end - start);
+    Answer a;
+    if (word.rfind("hold=", 0) == 0) {
+      a.holdMs = std::atoi(word.c_str() + 5);
+      size_t colon = word.find(':');
+      word = colon == std::string::npos ? "default" : word.substr(colon + 1);
+    }
+    a.result = ParseResult(word);
+    answers_.push_back(a);
+    start = end + 1;
+  }
+}
+
+void AutomationPrompter::Log(const std::string& kind, const std::string& text) {
+  std::ofstream(logPath_, std::ios::app) << kind << ": " << OneLine(text) << std::endl;
+}
+
+app::PromptResult AutomationPrompter::Show(const std::string& text, const app::PromptOptions& options) {
+  Answer a;
+  if (!answers_.empty()) {
+    a = answers_.front();
+    answers_.pop_front();
+  }
+  app::PromptResult result = a.result == app::PromptResult::None ? app::DefaultAnswer(options) : a.result;
+  Log("message", options.caption + "|" + text);
+  if (a.holdMs > 0 && wxTheApp) {
+    // As long as a real box would be open, the program's windows are disabled.
+    wxWindowDisabler disabler;
+    wxStopWatch watch;
+    while (watch.Time() < a.holdMs) {
+      wxTheApp->Yield(true);
+      wxMilliSleep(10);
+    }
+  }
+  Log("answer", ResultName(result));
+  return result;
+}
+
+void AutomationPrompter::Beep() { Log("beep", ""); }
+
+}  // namespace ui

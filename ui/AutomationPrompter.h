@@ -1,0 +1,37 @@
+#pragma once
+// The automation seam for end-to-end tests. With QL_PROMPT_LOG set to a file,
+// no message box is shown: each message (and each status-line text and beep)
+// is appended to that file as one line, and the boxes are answered from
+// QL_PROMPT_ANSWERS, a comma-separated list used in order:
+//   ok, cancel, yes, no, retry, abort, ignore, default
+// An answer may be prefixed with "hold=MS:" to keep the box "open" that many
+// milliseconds (the program's windows are disabled meanwhile, as with a real
+// box). When the list runs out, each box gets its default answer.
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "app/Prompter.h"
+
+namespace ui {
+
+class AutomationPrompter : public app::Prompter {
+ public:
+  // Nothing when the seam is not switched on.
+  static std::unique_ptr<AutomationPrompter> FromEnvironment();
+
+  AutomationPrompter(std::string logPath, const std::string& answers);
+  app::PromptResult Show(const std::string& text, const app::PromptOptions& options) override;
+  void Beep() override;
+  void Log(const std::string& kind, const std::string& text);
+
+ private:
+  struct Answer {
+    int holdMs = 0;
+    app::PromptResult result = app::PromptResult::None;  // None: the default button
+  };
+  std::string logPath_;
+  std::deque<Answer> answers_;
+};
+
+}  // namespace ui

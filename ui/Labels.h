@@ -1,0 +1,20 @@
+#pragma once
+// The one way labels are made: the label is created immediately before its
+// control, with the same parent and a "&" mnemonic, so GTK ties the two
+// together for the screen reader. The label follows its control's state.
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/window.h>
+
+namespace ui {
+
+// Creates the label; call it right before creating the control.
+inline wxStaticText* MakeLabel(wxWindow* parent, const wxString& text) {
+  return new wxStaticText(parent, wxID_ANY, text);
+}
+
+// Names the control for assistive technology from its label's text (without
+// the mnemonic), for controls whose focus lands on an inner widget.
+void NameForScreenReader(wxWindow* control, const wxString& labelText);
+
+}  // namespace ui
