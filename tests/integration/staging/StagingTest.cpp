@@ -1,0 +1,36 @@
+// The staged program folder is laid out like an installation and every
+// program and component in it carries the product version.
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "app/ProgramUtilities.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsElf(const fs::path& p) {
+  char magic[4] = {};
+  std::ifstream(p, std::ios::binary).read(magic, 4);
+  return magic[0] == 0x7f && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
+}
+
+TEST(StagingTest, EveryStagedBinaryCarriesTheProductVersion) {
+  int checked = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(QUILLET_STAGE_DIR)) {
+    if (!entry.is_regular_file() || !IsElf(entry.path())) continue;
+    app::FileVersion v;
+    ASSERT_TRUE(app::ProgramUtilities::ReadFileVersion(entry.path().string(), v)) << entry.path();
+    EXPECT_EQ(app::ProgramUtilities::FormatVersion(v), "1.0.0.0") << entry.path();
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+TEST(StagingTest, TheProgramReportsItsVersionText) {
+  app::ProgramUtilities staged(std::string(QUILLET_STAGE_DIR) + "/ql");
+  EXPECT_EQ(staged.GetVersionText(), "Quillet Transfer version 1.0.0.0");
+}
+
+}  // namespace

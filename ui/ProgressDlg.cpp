@@ -1,0 +1,152 @@
+#include "ui/ProgressDlg.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/evtloop.h>
+#include <wx/gauge.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include "resources/ids.h"
+
+namespace ui {
+namespace {
+
+constexpr int kAnimationId = 1021;
+constexpr int kTextId = 1019;
+constexpr int kBarId = 1018;
+
+// Keeps the owner disabled while the dialog lives and enables it afterwards.
+class OwnedProgress : public app::ProgressWindow {
+ public:
+  OwnedProgress(wxWindow* owner, const std::string& caption, bool cancelVisible)
+      : owner_(owner), dialog_(new CProgressDlg(owner)) {
+    dialog_->SetCancelVisible(cancelVisible);
+    dialog_->Create();
+    dialog_->SetCaption(caption);
+    if (owner_) owner_->Disable();
+  }
+  ~OwnedProgress() override {
+    if (owner_) owner_->Enable();
+    dialog_->Destroy();
+  }
+  bool Update(int position, int range) override { return dialog_->Update(position, range); }
+  bool WasCancelled() const override { return dialog_->WasCancelled(); }
+  void SetText(const std::string& text) override { dialog_->SetText(text); }
+  void SetCaption(const std::string& caption) override { dialog_->SetCaption(caption); }
+
+ private:
+  wxWindow* owner_;
+  CProgressDlg* dialog_;
+};
+
+}  // namespace
+
+CProgressDlg::CProgressDlg(wxWindow* owner) : owner_(owner), frameTimer_(this) {}
+
+CProgressDlg::~CProgressDlg() { frameTimer_.Stop(); }
+
+std::vector<wxBitmap> CProgressDlg::AnimationFrames() {
+  // A page travelling from the PC on the left to the device on the right.
+  std::vector<wxBitmap> frames;
+  for (int i = 0; i < 9; ++i) {
+    wxBitmap bmp(260, 40, 24);
+    wxMemoryDC dc(bmp);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    dc.SetPen(wxPen(wxColour(40, 40, 40), 2));
+    dc.SetBrush(wxBrush(wxColour(200, 215, 235)));
+    dc.DrawRectangle(4, 6, 40, 28);     // the PC
+    dc.DrawRoundedRectangle(216, 4, 40, 32, 5);  // the device
+    dc.SetBrush(wxBrush(wxColour(255, 250, 220)));
+    int x = 50 + i * 18;
+    dc.DrawRectangle(x, 10, 16, 20);    // the page on its way
+    dc.SelectObject(wxNullBitmap);
+    frames.push_back(bmp);
+  }
+  return frames;
+}
+
+bool CProgressDlg::Create() {
+  if (!wxDialog::Create(owner_, res::IDD_PROGRESS, "Progress...", wxDefaultPosition, wxDefaultSize, wxCAPTION)) {
+    return false;
+  }
+  frames_ = AnimationFrames();
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  animation_ = new wxStaticBitmap(this, kAnimationId, frames_.front());
+  top->Add(animation_, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 8);
+  text_ = new wxStaticText(this, kTextId, wxString(), wxDefaultPosition, wxSize(300, -1), wxST_NO_AUTORESIZE);
+  top->Add(text_, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  bar_ = new wxGauge(this, kBarId, 100);
+  bar_->SetName("Progress");
+  row->Add(bar_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+  cancel_ = new wxButton(this, wxID_CANCEL, "Cancel");
+  cancel_->SetDefault();
+  row->Add(cancel_, 0);
+  top->Add(row, 0, wxEXPAND | wxALL, 8);
+  SetSizerAndFit(top);
+  if (!showCancel_) cancel_->Hide();
+  // Escape reaches the Cancel handler even when the button is hidden.
+  SetEscapeId(wxID_CANCEL);
+  Bind(wxEVT_BUTTON, &CProgressDlg::OnCancel, this, wxID_CANCEL);
+  Bind(wxEVT_TIMER, &CProgressDlg::OnFrame, this);
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+    if (e.GetKeyCode() == WXK_ESCAPE || e.GetKeyCode() == WXK_RETURN || e.GetKeyCode() == WXK_NUMPAD_ENTER) {
+      model_.Cancel();
+      return;
+    }
+    e.Skip();
+  });
+  frameTimer_.Start(200);  // 5 frames a second, looping
+  if (owner_) CentreOnParent();
+  else CentreOnScreen();
+  Show();
+  if (showCancel_) cancel_->SetFocus();
+  return true;
+}
+
+bool CProgressDlg::Update(int position, int range) {
+  app::ProgressModel::Bar bar = model_.Update(position, range);
+  if (bar.changed && bar_) {
+    bar_->SetRange(bar.range > 0 ? bar.range : 1);
+    bar_->SetValue(std::min(bar.position, bar_->GetRange()));
+    if (bar_->IsShown() != bar.visible) {
+      bar_->Show(bar.visible);
+      Layout();
+    }
+  }
+  // Let everything pending run, without waiting for more.
+  // Without a running loop (a send from the command line) one is made for it.
+  if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+    while (loop->Pending()) loop->Dispatch();
+  } else {
+    wxGUIEventLoop own;
+    wxEventLoopActivator active(&own);
+    while (own.Pending()) own.Dispatch();
+  }
+  if (wxTheApp) wxTheApp->ProcessPendingEvents();
+  return model_.GoOn();
+}
+
+void CProgressDlg::SetText(const std::string& text) {
+  if (text_) text_->SetLabel(wxString::FromUTF8(text.c_str()));
+}
+
+void CProgressDlg::SetCaption(const std::string& caption) { SetTitle(wxString::FromUTF8(caption.c_str())); }
+
+void CProgressDlg::OnCancel(wxCommandEvent&) { model_.Cancel(); }
+
+void CProgressDlg::OnFrame(wxTimerEvent&) {
+  if (frames_.empty() || !animation_) return;
+  frame_ = (frame_ + 1) % frames_.size();
+  animation_->SetBitmap(frames_[frame_]);
+}
+
+std::unique_ptr<app::ProgressWindow> ProgressDialogFactory::Open(const std::string& caption, bool cancelVisible) {
+  return std::make_unique<OwnedProgress>(owner_, caption, cancelVisible);
+}
+
+}  // namespace ui
