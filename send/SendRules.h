@@ -1,0 +1,60 @@
+#pragma once
+// The small rules of sending: the batch entries, device names, notes,
+// talking-book start files, and the progress tones.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace send {
+
+// One entry of the send batch: a PC file, the device folder it goes to
+// (empty: the current one; relative to it; or absolute with "\"), and whether
+// the library's extended send is used.
+struct BatchEntry {
+  std::string source;
+  std::string deviceFolder;
+  bool useEx = false;
+  bool operator==(const BatchEntry&) const = default;
+};
+
+// The batch's text form: source, line feed, folder, line feed, "1" or "0".
+std::string EncodeEntry(const BatchEntry& entry);
+BatchEntry DecodeEntry(const std::string& text);
+
+// A device file name of at most 123 characters: the surplus is cut from just
+// before the last "." so the extension stays (from the start when the part
+// before the "." is shorter); without a "." the end is cut.
+std::string ShortenDeviceName(const std::string& name);
+inline constexpr size_t kMaxDeviceName = 123;
+
+// ".txt", ".htm" and ".html" files can be notes.
+bool IsNoteFile(const std::string& pcPath);
+// "ncc.html" or a ".opf" file starts a talking book.
+bool IsTalkingBookStart(const std::string& pcPath);
+// Documents that the send-audio mode turns into speech.
+bool IsSpeakableDocument(const std::string& pcPath);
+
+// The progress tones: eight notes rising as a file goes out.
+inline const char* const kToneNames[8] = {"C5", "D5", "E5", "F5", "G5", "A5", "B5", "C6"};
+// The tone of a percentage: 100 plays the top note, like 99.
+int ToneIndex(int percent);
+
+// The percentage of a progress event. Without a total the running counter
+// gives one (cycling once every hundred events) and grows by one.
+int ProgressPercent(uint32_t done, uint32_t total, uint32_t& runningCounter);
+
+// Deletes a temporary file when the send that made it returns.
+class TempFileHolder {
+ public:
+  TempFileHolder() = default;
+  ~TempFileHolder();
+  TempFileHolder(const TempFileHolder&) = delete;
+  TempFileHolder& operator=(const TempFileHolder&) = delete;
+  void Hold(std::string path) { path_ = std::move(path); }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace send
