@@ -1,0 +1,57 @@
+#pragma once
+// Per-file attributes kept on the card in ".quillet/attributes": title, flags,
+// creation time and the extended fields. The file is a log of text lines
+// (the last line about a file wins), appended and flushed for every change,
+// so a change costs one short write however many files the card holds. It is
+// rewritten compactly when it has grown to several times what it holds. A
+// torn last line (a card pulled during a write) is ignored when read.
+//
+// Keys are the stored names below the root joined with "\".
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <sys/types.h>
+
+namespace dvlink {
+
+struct StoredAttributes {
+  uint32_t flags = 0;    // DV_FLAG_LOCKED, DV_FLAG_NOTE
+  uint32_t created = 0;  // 0: not known; the file's own time is given then
+  std::string title;
+  std::array<uint32_t, 11> extended{};  // the extended record from offset 24 to 67
+
+  bool IsDefault() const;
+};
+
+class AttributeStore {
+ public:
+  // Works on the card at `root`; forgets what it held for another card.
+  void Open(const std::string& root);
+  const std::string& Root() const { return root_; }
+
+  // The attributes of a file or folder; defaults when none are stored.
+  StoredAttributes Get(const std::string& key);
+  bool Put(const std::string& key, const StoredAttributes& attributes);
+  bool Remove(const std::string& key);
+  // Moves the attributes of `from` and of everything below it to `to`.
+  bool Move(const std::string& from, const std::string& to);
+
+  static std::string Escape(const std::string& text);
+  static std::string Unescape(const std::string& text);
+
+ private:
+  void Refresh();
+  bool Append(const std::string& line);
+  bool Compact();
+  void Apply(const std::string& line);
+
+  std::string root_;
+  std::string path_;
+  std::map<std::string, StoredAttributes> entries_;
+  size_t lines_ = 0;
+  off_t knownSize_ = -1;
+  ino_t knownInode_ = 0;
+};
+
+}  // namespace dvlink

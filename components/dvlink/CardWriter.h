@@ -1,0 +1,76 @@
+#pragma once
+// Writes one file onto the card atomically: the data goes to a temporary name
+// in the target folder, is flushed to the card (the file, then its folder)
+// and only then gets its real name. Until Commit succeeds the real name is
+// never touched; a writer that is destroyed without a commit removes its
+// temporary file. It also reports progress (a non-zero answer cancels), keeps
+// to the space the card has left, and plays the faults injected into a card.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "Status.h"
+
+namespace dvlink {
+
+struct WriteContext {
+  DvProgressCallback callback = nullptr;
+  DvSendOptions* options = nullptr;  // receives a status text; may be null
+  std::string cardRoot;              // whose faults apply; empty: none
+  std::string cardLink;              // the link of a simulated card, removed by the removal fault
+  uint64_t budget = UINT64_MAX;      // bytes the card can still take
+};
+
+class CardWriter {
+ public:
+  static constexpr size_t kPieceSize = 128 * 1024;
+
+  explicit CardWriter(WriteContext context) : context_(std::move(context)) {}
+  ~CardWriter();
+  CardWriter(const CardWriter&) = delete;
+  CardWriter& operator=(const CardWriter&) = delete;
+
+  // Creates the temporary file in `folder` for the file `name`.
+  Status Open(const std::string& folder, const std::string& name);
+  // The number of bytes that will be written, for progress; error 1/112 when
+  // the card cannot take them.
+  Status Reserve(uint64_t total);
+  Status Write(const char* data, size_t size);
+  // Flushes the file, reports the last progress, runs `beforeRename` (which
+  // may fail the commit), gives the file its real name and flushes the folder.
+  Status Commit(const std::function<Status()>& beforeRename = {});
+
+  // Calls the progress callback; error 15 when it answers non-zero.
+  Status Progress(int phase, uint64_t done, uint64_t total);
+  void SetStatusText(const std::string& text);
+
+  uint64_t Written() const { return written_; }
+  bool CardRemoved() const { return removed_; }
+  const std::string& TempPath() const { return tempPath_; }
+  const std::string& FinalPath() const { return finalPath_; }
+
+ private:
+  Status WritePiece(const char* data, size_t size);
+  Status RemoveCard();
+  void Discard();
+
+  WriteContext context_;
+  int fd_ = -1;
+  std::string folder_;
+  std::string tempPath_;
+  std::string finalPath_;
+  uint64_t total_ = 0;
+  uint64_t written_ = 0;
+  uint32_t failWith_ = 0;
+  bool removeArmed_ = false;
+  uint64_t removeAfter_ = 0;
+  uint32_t slowMs_ = 0;
+  bool removed_ = false;
+  bool committed_ = false;
+};
+
+// Copies `length` bytes of `source` from `start` (UINT64_MAX: to its end)
+// into the writer, piece by piece.
+Status CopyFileRange(const std::string& source, uint64_t start, uint64_t length, CardWriter& out);
+
+}  // namespace dvlink

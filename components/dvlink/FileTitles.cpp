@@ -1,0 +1,46 @@
+#include "FileTitles.h"
+
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+
+#include "platform/Folders.h"
+#include "platform/ProfileFile.h"
+#include "platform/TextPath.h"
+
+namespace dvlink {
+namespace {
+
+std::string Extension(const std::string& path) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  size_t dot = name.find_last_of('.');
+  return dot == std::string::npos ? std::string() : platform::ToLowerAscii(name.substr(dot));
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+}  // namespace
+
+bool FileNameAsTitleSetting() {
+  const std::string path = platform::ConfigHome() + "/OVR/Quillet Transfer/settings.ini";
+  if (!platform::IsRegularFile(path)) return false;
+  return platform::ProfileFile(path).ReadInt("Settings", "FileNameAsTitle", 0) != 0;
+}
+
+std::string DefaultTitle(const std::string& pcPath) {
+  if (FileNameAsTitleSetting()) {
+    std::string name = pcPath.substr(pcPath.find_last_of('/') + 1);
+    size_t dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  }
+  const std::string ext = Extension(pcPath);
+  if (ext != ".mp3" && ext != ".mp2" && ext != ".wav") return {};
+  TagLib::FileRef file(pcPath.c_str(), false);
+  if (file.isNull() || !file.tag()) return {};
+  return Trim(file.tag()->title().to8Bit(true));
+}
+
+}  // namespace dvlink

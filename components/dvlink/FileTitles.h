@@ -1,0 +1,15 @@
+#pragma once
+// Default titles of PC files: the title in the file's own metadata (the tags
+// of audio files), or an empty text. When the user chose "Send file name as
+// title" (FileNameAsTitle in the program's settings) the file name without
+// its extension is the title.
+#include <string>
+
+namespace dvlink {
+
+std::string DefaultTitle(const std::string& pcPath);
+
+// Whether the program's settings ask for file names as titles.
+bool FileNameAsTitleSetting();
+
+}  // namespace dvlink

@@ -1,0 +1,98 @@
+#pragma once
+// The state of the loaded device library and its operations, one per entry
+// point. The entry points (Exports.cpp) check their arguments, call these and
+// keep the result as the last error. Only one thread calls the library.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AttributeStore.h"
+#include "DevicePath.h"
+#include "Status.h"
+#include "card/Discovery.h"
+
+namespace dvlink {
+
+enum class FileKind { Text, Braille, Audio, ProtectedAudio, Unsupported };
+FileKind KindOfFile(const std::string& pcPath);
+
+// What the attribute calls read and write, both records in one.
+struct AttributeValues {
+  uint32_t flags = 0;
+  uint64_t size = 0;
+  uint32_t modified = 0;
+  uint32_t created = 0;
+  std::string title;
+  std::array<uint32_t, 11> extended{};  // offsets 24 .. 67 of the extended record
+};
+
+struct SendRequest {
+  std::string pcPath;
+  std::string devicePath;
+  const char* title = nullptr;  // null: no title
+  DvSendOptions* options = nullptr;
+  bool note = false;
+  bool ranged = false;          // DV_SendFileEx
+  int64_t start = 0;
+  int64_t length = -1;
+};
+
+class Library {
+ public:
+  Status Initialize(DvProgressCallback callback);
+  Status IsConnected(uint32_t key, int32_t& handle);
+  Status DllInfo(std::string& text);
+  Status ChangeCurrentFolder(const std::string& path);
+  Status CurrentFolder(std::string& path);
+  Status MakeFolder(const std::string& path);
+  Status RemoveFolder(const std::string& path);
+  Status Rename(const std::string& path, const std::string& newName, bool folder);
+  Status List(const std::string& path, bool folders, std::vector<std::string>& names);
+  Status RootFolder(std::string& root);
+  Status Send(const SendRequest& request);
+  Status RemoveFile(const std::string& path);
+  Status Exists(const std::string& path, int32_t& kind);
+  Status IsLocked(const std::string& path, bool& locked);
+  Status Lock(const std::string& path, bool lock, bool folder);
+  Status GetAttributes(const std::string& path, AttributeValues& values);
+  // Stores the lock and note flags, the times, the title when `title` is
+  // given and the extended fields when `extended` is given.
+  Status SetAttributes(const std::string& path, const AttributeValues& values, bool title, bool extended);
+  Status AvailableSpace(uint64_t& freeBytes, uint64_t& totalBytes);
+  Status CanBeFiltered(const std::string& pcPath, bool ranged);
+  Status DefaultFileTitle(const std::string& pcPath, std::string& title);
+  Status SetOutputFolder(const std::string& folder);
+  Status DeviceInfo(std::string& version, uint32_t& serial);
+  Status UpdateDevice(const std::string& firmwarePath);
+
+  // The last error, kept by the entry points.
+  Status last;
+
+ private:
+  // The device to work on: error 3 before DV_Initialize, 4 (or 11, 13) when
+  // no Quillet is attached. `sendTarget` lets the output folder stand in.
+  Status RequireCard(bool sendTarget = false);
+  void SelectDevice(const FoundDevice& device);
+  void ForgetDevice();
+  Status Resolve(const std::string& path, ResolvedPath& out);
+  Status ResolveExisting(const std::string& path, ResolvedPath& out);
+  uint64_t FreeBytes();
+  void AdjustUsage(int64_t delta);
+
+  bool initialized_ = false;
+  DvProgressCallback callback_ = nullptr;
+  FoundDevice device_;  // handle 0: none
+  bool usingOutputFolder_ = false;
+  std::vector<std::string> current_;
+  std::string outputFolder_;
+  AttributeStore attributes_;
+  std::optional<uint64_t> usage_;
+};
+
+// Removes temporary files that a removed card or an ended process left
+// behind, once they are old enough that no send can still be writing them.
+void SweepStaleTemporaryFiles(const std::string& root);
+
+}  // namespace dvlink

@@ -1,0 +1,83 @@
+#include "CardInfo.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/Folders.h"
+#include "platform/ProfileFile.h"
+#include "platform/TextPath.h"
+
+namespace dvlink {
+namespace {
+constexpr const char* kSection = "Device";
+}
+
+bool CardInfo::IsQuillet() const { return platform::EqualsNoCase(maker, kMaker); }
+
+std::string MetaFolder(const std::string& root) { return platform::JoinNative(root, kMetaFolderName); }
+std::string DeviceIniPath(const std::string& root) { return MetaFolder(root) + "/device.ini"; }
+bool HasDeviceIni(const std::string& root) { return platform::IsRegularFile(DeviceIniPath(root)); }
+
+bool ReadCardInfo(const std::string& root, CardInfo& info) {
+  if (!HasDeviceIni(root)) return false;
+  platform::ProfileFile ini(DeviceIniPath(root));
+  info = CardInfo{};
+  info.maker = ini.ReadText(kSection, "Maker", "");
+  info.model = ini.ReadText(kSection, "Model", "");
+  uint64_t serial = 0;
+  if (ParseByteCount(ini.ReadText(kSection, "Serial", "0"), serial) && serial <= 0xFFFFFFFFu)
+    info.serial = static_cast<uint32_t>(serial);
+  info.firmware = ini.ReadText(kSection, "Firmware", "");
+  uint64_t capacity = 0;
+  if (ParseByteCount(ini.ReadText(kSection, "CapacityBytes", "0"), capacity)) info.capacityBytes = capacity;
+  return true;
+}
+
+bool WriteCardInfo(const std::string& root, const CardInfo& info) {
+  if (!platform::MakeFolders(MetaFolder(root))) return false;
+  platform::ProfileFile ini(DeviceIniPath(root));
+  bool ok = ini.Write(kSection, "Maker", info.maker) && ini.Write(kSection, "Model", info.model) &&
+            ini.Write(kSection, "Serial", std::to_string(info.serial)) &&
+            ini.Write(kSection, "Firmware", info.firmware);
+  if (!ok) return false;
+  if (info.capacityBytes != 0) return ini.Write(kSection, "CapacityBytes", std::to_string(info.capacityBytes));
+  ini.DeleteKey(kSection, "CapacityBytes");
+  return true;
+}
+
+bool IsDottedVersion(const std::string& text) {
+  int numbers = 0;
+  size_t pos = 0;
+  while (true) {
+    size_t dot = text.find('.', pos);
+    std::string part = text.substr(pos, dot == std::string::npos ? std::string::npos : dot - pos);
+    if (part.empty() || part.size() > 5) return false;
+    for (char c : part)
+      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    if (std::stoul(part) > 65535) return false;
+    if (++numbers > 4) return false;
+    if (dot == std::string::npos) return true;
+    pos = dot + 1;
+  }
+}
+
+bool ParseByteCount(const std::string& text, uint64_t& bytes) {
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+  if (errno != 0) return false;
+  std::string suffix = platform::ToLowerAscii(end);
+  int shift = 0;
+  if (suffix.empty()) shift = 0;
+  else if (suffix == "k" || suffix == "kb" || suffix == "kib") shift = 10;
+  else if (suffix == "m" || suffix == "mb" || suffix == "mib") shift = 20;
+  else if (suffix == "g" || suffix == "gb" || suffix == "gib") shift = 30;
+  else return false;
+  if (shift != 0 && value > (~0ull >> shift)) return false;
+  bytes = value << shift;
+  return true;
+}
+
+}  // namespace dvlink

@@ -1,0 +1,39 @@
+#pragma once
+// What a Quillet card says about itself: ".quillet/device.ini" at its root,
+// section [Device] with Maker, Model, Serial, Firmware and, for simulated
+// cards, CapacityBytes.
+#include <cstdint>
+#include <string>
+
+namespace dvlink {
+
+inline constexpr const char* kMetaFolderName = ".quillet";
+inline constexpr const char* kMaker = "OVR";
+inline constexpr const char* kModel = "Quillet";
+inline constexpr const char* kDefaultFirmware = "2.1.0.18";
+
+struct CardInfo {
+  std::string maker = kMaker;
+  std::string model = kModel;
+  uint32_t serial = 0;
+  std::string firmware = kDefaultFirmware;
+  uint64_t capacityBytes = 0;  // 0: the space of the volume that holds the card
+
+  bool IsQuillet() const;  // the maker is OVR (compared without regard to case)
+};
+
+std::string MetaFolder(const std::string& root);      // root + "/.quillet"
+std::string DeviceIniPath(const std::string& root);   // root + "/.quillet/device.ini"
+bool HasDeviceIni(const std::string& root);
+
+// False when the root holds no device.ini.
+bool ReadCardInfo(const std::string& root, CardInfo& info);
+bool WriteCardInfo(const std::string& root, const CardInfo& info);
+
+// "1.2.3.4", "2.1" ...: one to four numbers of 0 to 65535 joined by dots.
+bool IsDottedVersion(const std::string& text);
+
+// Parses "123", "64K", "512M", "2G" (powers of 1024); false when not a size.
+bool ParseByteCount(const std::string& text, uint64_t& bytes);
+
+}  // namespace dvlink
