@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/LibraryStartup.h"
+#include "device/DeviceErrors.h"
 #include "platform/HandoffSocket.h"
 #include "resources/strings.h"
 
@@ -25,8 +27,42 @@ std::string CleanDefaultFolder(std::string folder) {
   return folder;
 }
 
-CQLUI::CQLUI(ProgramUtilities& utilities, Prompter& prompter, StartupComponents& components)
-    : utilities_(utilities), prompter_(prompter), components_(components) {}
+namespace {
+
+// The one window the device library's progress callback reaches.
+CQLUI* g_progressWindow = nullptr;
+
+int32_t ProgressCallback(int32_t phase, int32_t, int32_t done, int32_t total, int32_t) {
+  return g_progressWindow
+             ? g_progressWindow->OnDeviceProgress(phase, static_cast<uint32_t>(done), static_cast<uint32_t>(total))
+             : 0;
+}
+
+}  // namespace
+
+CQLUI::CQLUI(ProgramUtilities& utilities, Prompter& prompter, StartupComponents* startup)
+    : utilities_(utilities),
+      prompter_(prompter),
+      device_(utilities.GetProgramFolder()),
+      engines_(utilities.GetCommonFilesFolder()),
+      ownStartup_(startup ? nullptr : std::make_unique<LibraryStartup>(device_, engines_, &ProgressCallback)),
+      components_(startup ? *startup : *ownStartup_),
+      sounds_(engines_, settings_.Sounds, utilities.GetSoundsFolder()) {
+  g_progressWindow = this;
+}
+
+CQLUI::~CQLUI() {
+  if (g_progressWindow == this) g_progressWindow = nullptr;
+  // The engines go first (speech, translator, audio), then the device library.
+  engines_.ReleaseAll();
+  device_.Unload();
+}
+
+int CQLUI::ShowDeviceError(int code, int subCode, bool allowCancel) {
+  return device::ShowDeviceError(device_, prompter_, {quiet_, handoffInProgress_}, code, subCode, allowCancel);
+}
+
+int CQLUI::OnDeviceProgress(int, uint32_t, uint32_t) { return 0; }
 
 PromptResult CQLUI::ShowMessage(const std::string& text, PromptOptions options, bool forced) {
   // Quiet mode answers as if OK were pressed, whatever the buttons: a question
@@ -104,7 +140,7 @@ bool CQLUI::InitializeComponents() {
   } else if (components_.DeviceErrorNumber() == 13) {
     return fail("This software only operates with the Quillet device.", false);
   } else {
-    OnDeviceDisconnected(true);
+    OnDeviceDisconnected(true, false);
   }
   return true;
 }
@@ -117,6 +153,11 @@ void CQLUI::EnsureSectionsFile() {
   if (!std::filesystem::exists(target, ec) && std::filesystem::exists(seed, ec)) {
     std::filesystem::copy_file(seed, target, std::filesystem::copy_options::skip_existing, ec);
   }
+}
+
+void CQLUI::SendSelectionFromWindow() {
+  ShowMessage("Sending files is not available in this version of Quillet Transfer.",
+              PromptOptions().Icon(PromptIcon::Error), true);
 }
 
 bool CQLUI::SendFileList(const std::string& fileList, const std::string& targetFolder) {
@@ -152,25 +193,23 @@ int CQLUI::SendHandedFiles(unsigned flags, const std::string& fileList, const st
 
 void CQLUI::CheckDeviceConnection() {
   uint32_t handle = components_.IsConnected();
-  if (handle == deviceHandle_) return;
-  if (deviceHandle_ != 0) {
-    deviceHandle_ = 0;
-    OnDeviceDisconnected(false);
-  }
-  if (handle != 0) {
-    deviceHandle_ = handle;
-    OnDeviceConnected(false);
-  }
-}
-
-void CQLUI::RequestDeviceCheck() {
-  if (!IsReady() || handoffInProgress_) {
+  if (!IsReady() && view_) {
     deviceCheckDeferred_ = true;
     return;
   }
   deviceCheckDeferred_ = false;
-  CheckDeviceConnection();
+  if (handle == deviceHandle_) return;
+  deviceHandle_ = handle;
+  if (handle != 0) {
+    OnDeviceConnected(false);
+    return;
+  }
+  OnDeviceDisconnected(false, startupDeviceHandle_ != 0);
+  // A run that began with the Quillet attached ends when it is removed.
+  if (startupDeviceHandle_ != 0 && view_) view_->CloseWindow();
 }
+
+void CQLUI::RequestDeviceCheck() { CheckDeviceConnection(); }
 
 void CQLUI::OnTimer() {
   ++timerTicks_;
@@ -188,23 +227,61 @@ void CQLUI::OnMediaChange(const std::string& volume, bool left) {
 }
 
 void CQLUI::OnDeviceConnected(bool atStartup) {
-  (void)atStartup;
-  currentDeviceFolder_ = settings_.DefFolder;
+  ResetIdleCount();
+  sounds_.PlaySound("Connected.wav", 0);
+  device_.GetRootFolder(deviceRoot_);
+  GoToDefaultFolder();
+  ReadDeviceSerial();
+  if (atStartup) return;  // the start-up tasks do the rest once the window shows
+  RefreshDeviceList();
+  UpdateSpaceLine();
+  UpdateQueuedButton();
+}
+
+void CQLUI::OnDeviceDisconnected(bool atStartup, bool waitForSound) {
+  sounds_.PlaySound("Disconnected.wav", 0, false, waitForSound);
+  deviceSerial_.clear();
+  if (atStartup) return;
   RefreshDeviceList();
   UpdateSpaceLine();
 }
 
-void CQLUI::OnDeviceDisconnected(bool atStartup) {
-  (void)atStartup;
-  RefreshDeviceList();
-  UpdateSpaceLine();
+void CQLUI::GoToDefaultFolder() {
+  if (!IsConnected()) return;
+  const std::string& folder = settings_.DefFolder;
+  if (folder.size() > 1) {
+    int32_t kind = 0;
+    device_.Exists(folder, kind);
+    if (kind == 0 && !EnsureDeviceFolder(folder)) {
+      ShowMessage("Unable to create the Quillet default folder.", PromptOptions(), true);
+      return;
+    }
+  }
+  currentDeviceFolder_ = folder;
+  device_.ChangeCurrentFolder(folder);
 }
 
-void CQLUI::RefreshDeviceList() {}
-
-void CQLUI::UpdateSpaceLine() {
-  if (deviceHandle_ == 0) SetStatusText("Quillet not connected");
-  else SetStatusText("Quillet connected");
+bool CQLUI::EnsureDeviceFolder(const std::string& folder) {
+  std::string path = folder;
+  while (!path.empty() && path.back() == '\\') path.pop_back();
+  path += '\\';
+  for (size_t pos = path[0] == '\\' ? 1 : 0; pos < path.size();) {
+    size_t next = path.find('\\', pos);
+    if (next == std::string::npos) next = path.size();
+    std::string level = path.substr(0, next);
+    int32_t kind = 0;
+    if (!(device_.Exists(level, kind) && kind == DV_KIND_FOLDER) && !device_.MakeFolder(level)) return false;
+    pos = next + 1;
+  }
+  return true;
 }
+
+void CQLUI::ReadDeviceSerial() {
+  deviceSerial_.clear();
+  std::string version;
+  uint32_t serial = 0;
+  if (device_.GetDeviceInfo(version, serial)) deviceSerial_ = std::to_string(serial);
+}
+
 
 }  // namespace app

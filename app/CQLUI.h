@@ -9,17 +9,41 @@
 #include <string>
 #include <vector>
 
+#include "app/DeviceDialogs.h"
 #include "app/MainView.h"
+#include "app/RecentFolders.h"
 #include "app/ProgramUtilities.h"
 #include "app/Prompter.h"
 #include "app/StartupComponents.h"
 #include "app/TransferSettings.h"
+#include "device/DeviceBinding.h"
+#include "device/DeviceErrors.h"
+#include "device/EngineBindings.h"
+#include "send/Sounds.h"
 
 namespace app {
 
 class CQLUI {
  public:
-  CQLUI(ProgramUtilities& utilities, Prompter& prompter, StartupComponents& components);
+  // The components are the real libraries below the program folder unless
+  // a test gives start-up steps of its own.
+  CQLUI(ProgramUtilities& utilities, Prompter& prompter, StartupComponents* startup = nullptr);
+  ~CQLUI();
+  CQLUI(const CQLUI&) = delete;
+  CQLUI& operator=(const CQLUI&) = delete;
+
+  device::DeviceBinding& Device() { return device_; }
+  device::EngineBindings& Engines() { return engines_; }
+  send::Sounds& GetSounds() { return sounds_; }
+
+  // The device library's words for its last failure (or `code`); 1 to go on,
+  // 0 when the user chose Cancel (offered with `allowCancel`).
+  int ShowDeviceError(int code, int subCode, bool allowCancel);
+  bool IsCardFull() { return device::IsCardFull(device_); }
+  void ReportCardFull() { device::ReportCardFull(prompter_); }
+
+  // The device library's progress, for the window that holds the batch.
+  virtual int OnDeviceProgress(int phase, uint32_t done, uint32_t total);
 
   TransferSettings& Settings() { return settings_; }
   ProgramUtilities& Utilities() { return utilities_; }
@@ -27,6 +51,8 @@ class CQLUI {
 
   // The window on screen, or none.
   void SetView(MainView* view) { view_ = view; }
+  // Where the favourites are kept.
+  void SetConfigStore(platform::ConfigStore* store) { config_ = store; }
 
   // Flags of the run, from the command line or a hand-off.
   void SetQuiet(bool on) { quiet_ = on; }
@@ -69,9 +95,64 @@ class CQLUI {
   // A medium arrived in or left a volume.
   void OnMediaChange(const std::string& volume, bool left);
 
+  // The device list and its folder (the device browser).
   void RefreshDeviceList();
   void UpdateSpaceLine();
+  // Makes the device folder current; creates it first when it is missing.
+  void GoToDefaultFolder();
+  // Makes every missing level of a device folder; false when one cannot be made.
+  bool EnsureDeviceFolder(const std::string& folder);
+  const std::string& DeviceRoot() const { return deviceRoot_; }
+  const std::string& DeviceSerial() const { return deviceSerial_; }
+  // The first selected line; false when none (or, with `onlyOne`, more than one).
+  bool GetSelectedDeviceItem(bool onlyOne, DeviceItem& item) const;
+  bool ChangeDeviceFolder(const std::string& path);
+  void OpenSelectedFolder();
+  void GoUpOneFolder();
+  void OnDeviceSelectionChanged();
+  void OnDeviceFolderEdited();
+  void NavigatePcFolder(const std::string& folder, bool focusList);
 
+  // The favourites box.
+  void LoadRecentFolders();
+  void AddRecentFolder(const std::string& folder);
+  void SaveRecentFolders();
+  void ShowRecentFolders();
+  void GoToFavourite(bool moveFocus);
+  void OnFavouritesFocused() { recentFolders_.OnBoxFocused(); }
+  void OnFavouritePicked() { recentFolders_.OnEntryPicked(); }
+  void OnFavouritesLeft();
+
+  // The PC browser's events.
+  void OnFileNameChange();
+  void OnFolderChange(const std::string& folder);
+  void OnTypeChange(const std::string& patterns);
+  void OnFileNameOK();
+  const std::string& DefaultExtension() const { return defaultExtension_; }
+
+  // Device file operations.
+  void DeleteSelected();
+  int DeleteDeviceFile(const std::string& path, bool& kept);
+  int DeleteDeviceFolder(const std::string& folder, bool& kept);
+  void ShowProperties();
+  void NewFolder();
+  void Refresh();
+
+  // Runs once, when the window is first on screen: the focus goes to the PC
+  // browser and the device list is filled.
+  void RunStartupTasks();
+
+  // Commands of buttons, keys and menus; the update rules of the commands.
+  void OnCommand(int id);
+  bool IsCommandEnabled(int id) const;
+  void ResetIdleCount() { idleTicks_ = 0; }
+  void SendAudio();
+  // The window is about to close: the favourites are saved.
+  void OnWindowClosing();
+  // The window's dialogs; none without a window.
+  void SetDialogs(DeviceDialogs* dialogs) { dialogs_ = dialogs; }
+
+  bool IsConnected() const { return deviceHandle_ != 0; }
   uint32_t DeviceHandle() const { return deviceHandle_; }
   uint32_t StartupDeviceHandle() const { return startupDeviceHandle_; }
   const std::string& CurrentDeviceFolder() const { return currentDeviceFolder_; }
@@ -80,15 +161,22 @@ class CQLUI {
   const std::string& FolderSuffix() const { return folderSuffix_; }
 
  private:
+  std::vector<int> SelectedRealLines() const;
+  void SendSelectionFromWindow();
   void OnDeviceConnected(bool atStartup);
-  void OnDeviceDisconnected(bool atStartup);
+  void OnDeviceDisconnected(bool atStartup, bool waitForSound);
+  void ReadDeviceSerial();
   void EnsureSectionsFile();
 
   ProgramUtilities& utilities_;
   Prompter& prompter_;
+  device::DeviceBinding device_;
+  device::EngineBindings engines_;
+  std::unique_ptr<StartupComponents> ownStartup_;
   StartupComponents& components_;
   MainView* view_ = nullptr;
   TransferSettings settings_;
+  send::Sounds sounds_;
 
   std::string currentDeviceFolder_;
   std::string userDataFolder_;
@@ -100,6 +188,16 @@ class CQLUI {
   bool previewPlaying_ = false;
   bool deviceCheckDeferred_ = false;
   int timerTicks_ = 0;
+  int idleTicks_ = 0;
+  bool startupTasksDone_ = false;
+  std::string deviceRoot_;
+  std::string deviceSerial_;
+  std::vector<DeviceItem> deviceItems_;
+  RecentFolders recentFolders_;
+  std::string defaultExtension_ = "txt";
+  DeviceDialogs* dialogs_ = nullptr;
+  platform::ConfigStore* config_ = nullptr;
+  bool sendAudio_ = false;
 
   bool quiet_ = false;
   bool deleteAfterSend_ = false;
@@ -107,6 +205,9 @@ class CQLUI {
   bool updated_ = false;
   bool handoffInProgress_ = false;
 };
+
+// The question before a delete: one folder, one file, or "these N items".
+std::string DeleteQuestion(const std::vector<DeviceItem>& selected);
 
 // Removes leading blanks and every leading drive prefix ("E:"), so a default
 // device folder of "E:\Books" becomes "\Books".

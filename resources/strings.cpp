@@ -8,6 +8,9 @@ std::string LoadString(int id) {
   static const std::map<int, std::string> table = {
       {IDS_WINDOW_TITLE, "Quillet Transfer"},
       {IDS_FOLDER_SUFFIX, "<folder>"},
+      {IDS_FOLDER_EMPTY, "<folder is empty>"},
+      {IDS_NOT_CONNECTED, "Quillet not connected"},
+      {IDS_MANUAL_NAME, "ql_doc.txt"},
       {IDS_APP_TITLE, "Quillet Transfer"},
   };
   auto it = table.find(id);

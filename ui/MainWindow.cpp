@@ -1,75 +1,127 @@
 #include "ui/MainWindow.h"
 
+#include <wx/accel.h>
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/filectrl.h>
 #include <wx/listbox.h>
+#include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include "app/CQLUI.h"
-#include "app/ProgramUtilities.h"
 #include "resources/ids.h"
 #include "resources/strings.h"
 #include "ui/AutomationPrompter.h"
+#include "ui/FileDialogs.h"
 #include "ui/Labels.h"
 
 namespace ui {
+namespace {
+
+// Description and patterns, in the order the type list shows them. The
+// first description names fewer types than its patterns hold.
+const char* const kFilterRows[][2] = {
+    {"Quillet Files (*.txt;*.doc;*.docx;*.brl;*.brf;*.mp3;*.wav;*.opf)",
+     "*.txt;*.doc;*.docx;*.rtf;*.brl;*.brf;*.mp3;*.mp2;*.mpg;*.wav;*.opf;ncc.html;*.htm;*.html;*.aa"},
+    {"Text Files (*.txt)", "*.txt"},
+    {"Microsoft Word Files (*.doc;*.docx)", "*.doc;*.docx"},
+    {"Braille Files (*.brf;*.brl)", "*.brf;*.brl"},
+    {"HTML files (*.htm;*.html)", "*.htm;*.html"},
+    {"Rich Text Files (*.rtf)", "*.rtf"},
+    {"Audio Files (*.mp3;*.mp2;*.mpg;*.wav)", "*.mp3;*.mp2;*.mpg;*.wav"},
+    {"Digital Talking Books (*.opf)", "*.opf;ncc.html"},
+    {"Audible Files (*.aa)", "*.aa"},
+    {"All Files (*.*)", "*.*"},
+};
+
+wxString U(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
+std::string S(const wxString& s) { return std::string(s.utf8_str()); }
+
+// The context menu of the device list.
+struct MenuItem {
+  int id;
+  const char* text;  // null: a separator
+};
+const MenuItem kDeviceMenu[] = {
+    {res::ID_DELETE, "&Delete"},     {0, nullptr},
+    {res::ID_NEW_FOLDER, "&New Folder"}, {0, nullptr},
+    {res::ID_PROPERTIES, "&Properties"}, {0, nullptr},
+    {res::ID_REFRESH, "&Refresh"},   {0, nullptr},
+    {res::ID_RETRIEVE, "Re&trieve"},
+    {res::ID_MARK_SYNCHRONIZED, "Mark As &Synchronized"},
+    {res::ID_MARK_NOT_SYNCHRONIZED, "Mark As Not S&ynchronized"},
+};
+
+}  // namespace
 
 wxString BrowserWildcards() {
-  // Description and patterns, in the order the type list shows them. The
-  // first description names fewer types than its patterns hold.
-  static const char* const rows[][2] = {
-      {"Quillet Files (*.txt;*.doc;*.docx;*.brl;*.brf;*.mp3;*.wav;*.opf)",
-       "*.txt;*.doc;*.docx;*.rtf;*.brl;*.brf;*.mp3;*.mp2;*.mpg;*.wav;*.opf;ncc.html;*.htm;*.html;*.aa"},
-      {"Text Files (*.txt)", "*.txt"},
-      {"Microsoft Word Files (*.doc;*.docx)", "*.doc;*.docx"},
-      {"Braille Files (*.brf;*.brl)", "*.brf;*.brl"},
-      {"HTML files (*.htm;*.html)", "*.htm;*.html"},
-      {"Rich Text Files (*.rtf)", "*.rtf"},
-      {"Audio Files (*.mp3;*.mp2;*.mpg;*.wav)", "*.mp3;*.mp2;*.mpg;*.wav"},
-      {"Digital Talking Books (*.opf)", "*.opf;ncc.html"},
-      {"Audible Files (*.aa)", "*.aa"},
-      {"All Files (*.*)", "*"},
-  };
   wxString out;
-  for (const auto& row : rows) {
+  for (const auto& row : kFilterRows) {
     if (!out.empty()) out += "|";
-    out += wxString(row[0]) + "|" + row[1];
+    // GTK takes "*" for every file where the type list says "*.*".
+    out += wxString(row[0]) + "|" + (std::string(row[1]) == "*.*" ? "*" : row[1]);
   }
   return out;
 }
 
+std::string BrowserPatterns(int index) {
+  if (index < 0 || index >= static_cast<int>(std::size(kFilterRows))) return {};
+  return kFilterRows[index][1];
+}
+
 MainWindow::MainWindow(app::CQLUI& controller, AutomationPrompter* automation)
-    : wxDialog(nullptr, res::IDD_MAIN, wxString::FromUTF8(res::LoadString(res::IDS_WINDOW_TITLE).c_str()),
-               wxDefaultPosition, wxDefaultSize,
+    : wxDialog(nullptr, res::IDD_MAIN, U(res::LoadString(res::IDS_WINDOW_TITLE)), wxDefaultPosition,
+               wxDefaultSize,
                // No close box: the window is closed with its Close button.
                wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX),
       controller_(controller),
       automation_(automation),
       timer_(this, 1) {
   CreateControls();
+  BindEvents();
   SetEscapeId(wxID_NONE);  // Esc never closes the window
-  Bind(wxEVT_BUTTON, &MainWindow::OnClose, this, res::IDC_CLOSE);
-  Bind(wxEVT_BUTTON, &MainWindow::OnHelp, this, res::IDC_HELP);
-  Bind(wxEVT_CHAR_HOOK, &MainWindow::OnCharHook, this);
-  Bind(wxEVT_TIMER, &MainWindow::OnTimer, this, 1);
-  timer_.Start(500);
   controller_.SetView(this);
+  controller_.SetDialogs(this);
+  controller_.LoadRecentFolders();
+  controller_.UpdateQueuedButton();
+  timer_.Start(500);
+  // The start-up tasks run once the window is on screen.
+  CallAfter([this] { controller_.RunStartupTasks(); });
 }
 
 MainWindow::~MainWindow() {
   timer_.Stop();
+  controller_.SetDialogs(nullptr);
   controller_.SetView(nullptr);
 }
 
-void MainWindow::CreateControls() {
-  auto* columns = new wxBoxSizer(wxHORIZONTAL);
+void MainWindow::CloseWindow() {
+  controller_.OnWindowClosing();
+  if (IsModal()) EndModal(wxID_CANCEL);
+}
 
+bool MainWindow::EditProperties(app::FileProperties& values) {
+  CFilePropertiesDlg dlg(this, values);
+  if (dlg.ShowModal() != wxID_OK) return false;
+  values = dlg.Values();
+  return true;
+}
+
+bool MainWindow::AskNewFolderName(std::string& name) {
+  CNewFolderDlg dlg(this);
+  if (dlg.ShowModal() != wxID_OK) return false;
+  name = dlg.Name();
+  return true;
+}
+
+void MainWindow::CreateControls() {
+  // Created in reading order, which is also the tab order.
+  auto* columns = new wxBoxSizer(wxHORIZONTAL);
   auto* left = new wxBoxSizer(wxVERTICAL);
-  pcBrowser_ = new wxFileCtrl(this, wxID_ANY, wxString(), wxString(), BrowserWildcards(),
-                              wxFC_OPEN | wxFC_MULTIPLE, wxDefaultPosition, wxSize(560, 360));
+  pcBrowser_ = new wxFileCtrl(this, wxID_ANY, wxString(), wxString(), BrowserWildcards(), wxFC_OPEN | wxFC_MULTIPLE,
+                              wxDefaultPosition, wxSize(560, 360));
   pcBrowser_->SetName("PC files");
   left->Add(pcBrowser_, 1, wxEXPAND | wxALL, 6);
   auto* sendRow = new wxBoxSizer(wxHORIZONTAL);
@@ -96,13 +148,14 @@ void MainWindow::CreateControls() {
   auto* right = new wxBoxSizer(wxVERTICAL);
   wxStaticText* folderLabel = MakeLabel(this, "Quillet Fol&der:");
   right->Add(folderLabel, 0, wxTOP | wxLEFT | wxRIGHT, 6);
-  deviceFolder_ = new wxTextCtrl(this, res::IDC_DEVICE_FOLDER);
+  deviceFolder_ = new wxTextCtrl(this, res::IDC_DEVICE_FOLDER, wxString(), wxDefaultPosition, wxDefaultSize,
+                                 wxTE_PROCESS_ENTER);
   NameForScreenReader(deviceFolder_, folderLabel->GetLabel());
   right->Add(deviceFolder_, 0, wxEXPAND | wxALL, 6);
   wxStaticText* filesLabel = MakeLabel(this, "&Files:");
   right->Add(filesLabel, 0, wxLEFT | wxRIGHT, 6);
   deviceList_ = new wxListBox(this, res::IDC_DEVICE_LIST, wxDefaultPosition, wxSize(240, 220), 0, nullptr,
-                              wxLB_EXTENDED | wxLB_NEEDED_SB);
+                              wxLB_EXTENDED | wxLB_NEEDED_SB | wxWANTS_CHARS);
   NameForScreenReader(deviceList_, filesLabel->GetLabel());
   right->Add(deviceList_, 1, wxEXPAND | wxALL, 6);
   queued_ = new wxButton(this, res::IDC_QUEUED, "Q&ueued...");
@@ -115,12 +168,127 @@ void MainWindow::CreateControls() {
 
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(columns, 1, wxEXPAND);
-  status_ = new wxStaticText(this, res::IDC_STATUS, wxString());
+  status_ = new wxStaticText(this, res::IDC_STATUS, wxString(), wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
   status_->SetName("Status");
   top->Add(status_, 0, wxEXPAND | wxALL, 6);
   SetSizerAndFit(top);
   CentreOnScreen();
+
+  // The keys of the window (the accelerator table).
+  wxAcceleratorEntry keys[] = {
+      {wxACCEL_ALT, 'E', res::ID_SEND_AUDIO},      {wxACCEL_ALT, 'L', res::ID_FOCUS_PC_LIST},
+      {wxACCEL_CTRL, 'T', res::IDC_OPTIONS},       {wxACCEL_NORMAL, WXK_F1, res::IDC_HELP},
+      {wxACCEL_NORMAL, WXK_F3, res::ID_FASTER},    {wxACCEL_SHIFT, WXK_F3, res::ID_SLOWER},
+      {wxACCEL_CTRL, WXK_F3, res::ID_NORMAL_SPEED}, {wxACCEL_NORMAL, WXK_F6, res::ID_REFRESH},
+      {wxACCEL_NORMAL, WXK_F7, res::ID_PLAY_AGAIN}, {wxACCEL_NORMAL, WXK_F11, res::ID_BACK_2S},
+      {wxACCEL_NORMAL, WXK_F12, res::ID_FORWARD_2S}, {wxACCEL_ALT, WXK_F11, res::ID_BACK_30S},
+      {wxACCEL_ALT, WXK_F12, res::ID_FORWARD_30S},
+  };
+  SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
 }
+
+void MainWindow::BindEvents() {
+  Bind(wxEVT_BUTTON, &MainWindow::OnCommand, this);
+  Bind(wxEVT_MENU, &MainWindow::OnCommand, this);
+  Bind(wxEVT_CHAR_HOOK, &MainWindow::OnCharHook, this);
+  Bind(wxEVT_TIMER, &MainWindow::OnTimer, this, 1);
+  deviceList_->Bind(wxEVT_CONTEXT_MENU, &MainWindow::OnDeviceListContextMenu, this);
+  deviceList_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { controller_.OpenSelectedFolder(); });
+  deviceList_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { controller_.OnDeviceSelectionChanged(); });
+  deviceFolder_->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
+    e.Skip();
+    // Leave the edit first, then act, so a message box does not fight the focus.
+    CallAfter([this] { controller_.OnDeviceFolderEdited(); });
+  });
+  favourites_->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+    controller_.OnFavouritesFocused();
+    e.Skip();
+  });
+  favourites_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { controller_.OnFavouritePicked(); });
+  favourites_->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
+    e.Skip();
+    CallAfter([this] { controller_.OnFavouritesLeft(); });
+  });
+  pcBrowser_->Bind(wxEVT_FILECTRL_SELECTIONCHANGED, [this](wxFileCtrlEvent&) { controller_.OnFileNameChange(); });
+  pcBrowser_->Bind(wxEVT_FILECTRL_FOLDERCHANGED,
+                   [this](wxFileCtrlEvent& e) { controller_.OnFolderChange(S(e.GetDirectory())); });
+  pcBrowser_->Bind(wxEVT_FILECTRL_FILTERCHANGED,
+                   [this](wxFileCtrlEvent& e) { controller_.OnTypeChange(BrowserPatterns(e.GetFilterIndex())); });
+  pcBrowser_->Bind(wxEVT_FILECTRL_FILEACTIVATED, [this](wxFileCtrlEvent&) { controller_.OnFileNameOK(); });
+}
+
+void MainWindow::OnCommand(wxCommandEvent& event) {
+  int id = event.GetId();
+  if (id == res::IDC_CLOSE) {
+    CloseWindow();
+    return;
+  }
+  if (!controller_.IsCommandEnabled(id)) return;
+  controller_.OnCommand(id);
+}
+
+void MainWindow::OnCharHook(wxKeyEvent& event) {
+  controller_.ResetIdleCount();
+  int key = event.GetKeyCode();
+  bool enter = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
+  wxWindow* focus = FindFocus();
+  bool inList = focus && (focus == deviceList_ || deviceList_->IsDescendant(focus));
+  if (key == WXK_ESCAPE) {
+    controller_.OnCommand(res::ID_ESCAPE);  // stops the preview, never closes the window
+    return;
+  }
+  if (inList && enter && event.AltDown()) {
+    controller_.OnCommand(res::ID_PROPERTIES);
+    return;
+  }
+  if (enter && !event.HasAnyModifiers()) {
+    if (inList) {
+      controller_.OpenSelectedFolder();
+      return;
+    }
+    if (focus == deviceFolder_) {
+      wxBell();  // the folder changes when the edit loses the focus
+      return;
+    }
+    if (focus == favourites_) {
+      controller_.GoToFavourite(true);
+      return;
+    }
+  }
+  if (inList && !event.HasAnyModifiers() && (key == WXK_BACK || key == WXK_DELETE)) {
+    if (key == WXK_BACK) controller_.GoUpOneFolder();
+    else if (controller_.IsCommandEnabled(res::ID_DELETE)) controller_.DeleteSelected();
+    return;
+  }
+  event.Skip();
+}
+
+void MainWindow::OnDeviceListContextMenu(wxContextMenuEvent& event) {
+  wxPoint where = event.GetPosition();
+  if (where == wxDefaultPosition) {
+    where = wxPoint(0, 0);  // from the keyboard: the list's top-left corner
+  } else {
+    where = deviceList_->ScreenToClient(where);
+    int line = deviceList_->HitTest(where);
+    if (line != wxNOT_FOUND && !deviceList_->IsSelected(line)) {
+      deviceList_->DeselectAll();
+      deviceList_->SetSelection(line);
+      controller_.OnDeviceSelectionChanged();
+    }
+  }
+  wxMenu menu;
+  for (const MenuItem& item : kDeviceMenu) {
+    if (!item.text) {
+      menu.AppendSeparator();
+      continue;
+    }
+    menu.Append(item.id, item.text);
+    menu.Enable(item.id, controller_.IsCommandEnabled(item.id));
+  }
+  deviceList_->PopupMenu(&menu, where);
+}
+
+void MainWindow::OnTimer(wxTimerEvent&) { controller_.OnTimer(); }
 
 bool MainWindow::IsTopLevelEnabled() const { return IsEnabled(); }
 
@@ -128,10 +296,11 @@ void MainWindow::BringToFront() {
   if (IsIconized()) Iconize(false);
   Show();
   Raise();
+  if (automation_) automation_->Log("window", "brought to the front");
 }
 
 void MainWindow::ShowStatusText(const std::string& text) {
-  status_->SetLabel(wxString::FromUTF8(text.c_str()));
+  status_->SetLabel(U(text));
   if (automation_) automation_->Log("status", text);
 }
 
@@ -140,19 +309,83 @@ void MainWindow::SetQueuedButtonEnabled(bool enabled) {
   queued_->Enable(enabled);
 }
 
-void MainWindow::OnClose(wxCommandEvent&) { EndModal(wxID_CANCEL); }
-
-void MainWindow::OnHelp(wxCommandEvent&) {
-  if (!app::ProgramUtilities::OpenWithShell(controller_.Utilities().GetProgramFolder() + "/ql_doc.htm")) {
-    controller_.GetPrompter().Beep();
+void MainWindow::ShowDeviceItems(const std::vector<app::DeviceItem>& items) {
+  deviceList_->Freeze();
+  deviceList_->Clear();
+  for (const app::DeviceItem& item : items) deviceList_->Append(U(item.text));
+  deviceList_->Thaw();
+  if (!items.empty() && items.front().kind != app::DeviceItem::Placeholder) SetDeviceCaret(0);
+  if (automation_) {
+    std::string lines;
+    for (const auto& item : items) lines += item.text + "|";
+    automation_->Log("device list", lines);
   }
 }
 
-void MainWindow::OnCharHook(wxKeyEvent& event) {
-  if (event.GetKeyCode() == WXK_ESCAPE) return;  // Esc stops the preview, never closes
-  event.Skip();
+std::vector<int> MainWindow::SelectedDeviceLines() const {
+  wxArrayInt selected;
+  deviceList_->GetSelections(selected);
+  std::vector<int> lines(selected.begin(), selected.end());
+  std::sort(lines.begin(), lines.end());
+  return lines;
 }
 
-void MainWindow::OnTimer(wxTimerEvent&) { controller_.OnTimer(); }
+void MainWindow::ClearDeviceSelection() { deviceList_->DeselectAll(); }
+
+void MainWindow::SetDeviceCaret(int line) {
+  if (line < 0 || line >= static_cast<int>(deviceList_->GetCount())) return;
+  deviceList_->DeselectAll();
+  deviceList_->SetSelection(line);
+  deviceList_->EnsureVisible(line);
+}
+
+void MainWindow::SelectDeviceLineAtTop(int line) {
+  if (line < 0 || line >= static_cast<int>(deviceList_->GetCount())) return;
+  deviceList_->DeselectAll();
+  deviceList_->SetFirstItem(line);
+  deviceList_->SetSelection(line);
+}
+
+void MainWindow::ShowDeviceFolder(const std::string& folder) { deviceFolder_->ChangeValue(U(folder)); }
+
+std::string MainWindow::DeviceFolderText() const { return S(deviceFolder_->GetValue()); }
+
+void MainWindow::ShowFavourites(const std::vector<std::string>& entries) {
+  favourites_->Clear();
+  for (const std::string& e : entries) favourites_->Append(U(e));
+  if (!entries.empty()) favourites_->SetSelection(0);
+}
+
+int MainWindow::SelectedFavourite() const { return favourites_->GetSelection(); }
+
+std::string MainWindow::PcFolder() const { return S(pcBrowser_->GetDirectory()); }
+
+std::vector<std::string> MainWindow::PcSelection() const {
+  wxArrayString paths;
+  pcBrowser_->GetPaths(paths);
+  std::vector<std::string> out;
+  for (const wxString& p : paths) out.push_back(S(p));
+  return out;
+}
+
+void MainWindow::NavigatePcFolder(const std::string& folder, bool focusList) {
+  wxWindow* hadFocus = FindFocus();
+  bool wasInBrowser = hadFocus && (hadFocus == pcBrowser_ || pcBrowser_->IsDescendant(hadFocus));
+  pcBrowser_->SetDirectory(U(folder));
+  if (!IsTopLevelEnabled()) return;
+  if (wasInBrowser || focusList) FocusPcFileList();
+  else if (hadFocus) hadFocus->SetFocus();
+}
+
+bool MainWindow::FocusPcFileList() {
+  if (!pcBrowser_->IsEnabled()) return false;
+  pcBrowser_->SetFocus();
+  return true;
+}
+
+void MainWindow::SetBusy(bool busy) {
+  if (busy && busyDepth_++ == 0) wxBeginBusyCursor();
+  if (!busy && busyDepth_ > 0 && --busyDepth_ == 0) wxEndBusyCursor();
+}
 
 }  // namespace ui

@@ -6,11 +6,11 @@
 #include <wx/filectrl.h>
 #include <wx/timer.h>
 
+#include "app/DeviceDialogs.h"
 #include "app/MainView.h"
 
 class wxButton;
 class wxChoice;
-
 class wxListBox;
 class wxStaticText;
 class wxTextCtrl;
@@ -23,7 +23,7 @@ namespace ui {
 
 class AutomationPrompter;
 
-class MainWindow : public wxDialog, public app::MainView {
+class MainWindow : public wxDialog, public app::MainView, public app::DeviceDialogs {
  public:
   MainWindow(app::CQLUI& controller, AutomationPrompter* automation);
   ~MainWindow() override;
@@ -31,14 +31,34 @@ class MainWindow : public wxDialog, public app::MainView {
   // MainView.
   bool IsTopLevelEnabled() const override;
   void BringToFront() override;
+  void CloseWindow() override;
   void ShowStatusText(const std::string& text) override;
   void SetQueuedButtonEnabled(bool enabled) override;
+  void ShowDeviceItems(const std::vector<app::DeviceItem>& items) override;
+  std::vector<int> SelectedDeviceLines() const override;
+  void ClearDeviceSelection() override;
+  void SetDeviceCaret(int line) override;
+  void SelectDeviceLineAtTop(int line) override;
+  void ShowDeviceFolder(const std::string& folder) override;
+  std::string DeviceFolderText() const override;
+  void ShowFavourites(const std::vector<std::string>& entries) override;
+  int SelectedFavourite() const override;
+  std::string PcFolder() const override;
+  std::vector<std::string> PcSelection() const override;
+  void NavigatePcFolder(const std::string& folder, bool focusList) override;
+  bool FocusPcFileList() override;
+  void SetBusy(bool busy) override;
+
+  // DeviceDialogs.
+  bool EditProperties(app::FileProperties& values) override;
+  bool AskNewFolderName(std::string& name) override;
 
  private:
   void CreateControls();
-  void OnClose(wxCommandEvent& event);
-  void OnHelp(wxCommandEvent& event);
+  void BindEvents();
+  void OnCommand(wxCommandEvent& event);
   void OnCharHook(wxKeyEvent& event);
+  void OnDeviceListContextMenu(wxContextMenuEvent& event);
   void OnTimer(wxTimerEvent& event);
 
   app::CQLUI& controller_;
@@ -51,9 +71,12 @@ class MainWindow : public wxDialog, public app::MainView {
   wxButton* queued_ = nullptr;
   wxStaticText* status_ = nullptr;
   wxTimer timer_;
+  int busyDepth_ = 0;
 };
 
 // The PC browser's filter list, as wx wildcards ("description|patterns|...").
 wxString BrowserWildcards();
+// The patterns of a filter entry by its index; empty when there is none.
+std::string BrowserPatterns(int index);
 
 }  // namespace ui

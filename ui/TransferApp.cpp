@@ -7,7 +7,6 @@
 #include <wx/timer.h>
 
 #include "app/CQLUI.h"
-#include "app/ComponentSet.h"
 #include "app/Handoff.h"
 #include "app/ProgramUtilities.h"
 #include "app/TransferCommandLine.h"
@@ -77,12 +76,11 @@ int TransferApp::Run(int argc, char** argv) {
   int exitCode = 0;
   {
     app::ProgramUtilities utilities;
-    std::unique_ptr<app::ComponentSet> components = app::MakeComponentSet(utilities);
-    app::CQLUI window(utilities, *prompter, *components);
-    components->SetProgressTarget(&window);
+    app::CQLUI window(utilities, *prompter);
 
     std::unique_ptr<platform::ConfigStore> store = platform::OpenFileConfigStore(platform::DefaultSettingsPath());
     window.Settings().Load(*store, utilities.GetTempFolder());
+    window.SetConfigStore(store.get());
 
     if (line.init) {
       window.Settings().Sounds = 0;

@@ -7,23 +7,13 @@
 #include "FakeComponents.h"
 #include "app/CQLUI.h"
 #include "app/ScriptedPrompter.h"
+#include "support/FakeView.h"
 #include "support/TempDir.h"
 
 using testing_support::FakeComponents;
 using testing_support::TempDir;
 
 namespace {
-
-class FakeView : public app::MainView {
- public:
-  bool enabled = true;
-  int broughtToFront = 0;
-  std::vector<std::string> status;
-  bool IsTopLevelEnabled() const override { return enabled; }
-  void BringToFront() override { ++broughtToFront; }
-  void ShowStatusText(const std::string& text) override { status.push_back(text); }
-  void SetQueuedButtonEnabled(bool) override {}
-};
 
 // A running instance with a window, its hand-off endpoint served by a thread
 // that stands in for the window's timer.
@@ -57,8 +47,8 @@ class HandoffTest : public ::testing::Test {
   app::ProgramUtilities utilities;
   app::ScriptedPrompter prompter;
   FakeComponents components;
-  app::CQLUI window{utilities, prompter, components};
-  FakeView view;
+  app::CQLUI window{utilities, prompter, &components};
+  testing_support::FakeView view;
   app::HandoffReceiver receiver{window};
   platform::HandoffServer server;
   std::vector<uint32_t> frames;

@@ -18,7 +18,7 @@ class StartupSequenceTest : public ::testing::Test {
   app::ProgramUtilities utilities{home / "prog/ql"};
   app::ScriptedPrompter prompter;
   FakeComponents components;
-  app::CQLUI window{utilities, prompter, components};
+  app::CQLUI window{utilities, prompter, &components};
 };
 
 TEST_F(StartupSequenceTest, EachFailureShowsItsOwnMessage) {
@@ -48,7 +48,7 @@ TEST_F(StartupSequenceTest, EachFailureShowsItsOwnMessage) {
     parts.failAt = c.failAt;
     parts.missingEntry = c.missing;
     app::ScriptedPrompter shown;
-    app::CQLUI w(utilities, shown, parts);
+    app::CQLUI w(utilities, shown, &parts);
     w.SetUpdated(c.updated);
     w.SetQuiet(true);  // start-up messages are shown even in quiet mode
     EXPECT_FALSE(w.InitializeComponents());
@@ -105,7 +105,7 @@ TEST(ShowMessageTest, QuietModeAnswersOkUnlessForced) {
   app::ProgramUtilities utilities;
   app::ScriptedPrompter prompter;
   FakeComponents parts;
-  app::CQLUI w(utilities, prompter, parts);
+  app::CQLUI w(utilities, prompter, &parts);
   w.SetQuiet(true);
   EXPECT_EQ(w.ShowMessage("quiet", app::PromptOptions().Buttons(app::PromptButtons::YesNo)), app::PromptResult::Ok);
   EXPECT_TRUE(prompter.Texts().empty());

@@ -1,0 +1,83 @@
+// The commands of the main window's buttons, keys and menus, and which of
+// them can act now.
+#include "app/CQLUI.h"
+#include "resources/ids.h"
+
+namespace app {
+
+bool CQLUI::IsCommandEnabled(int id) const {
+  switch (id) {
+    case res::ID_DELETE:
+      return IsConnected() && view_ && !SelectedRealLines().empty();
+    case res::ID_PROPERTIES: {
+      if (!IsConnected() || !view_) return false;
+      std::vector<int> lines = SelectedRealLines();
+      return !lines.empty() && deviceItems_[lines.front()].kind != DeviceItem::Folder;
+    }
+    case res::ID_NEW_FOLDER:
+    case res::ID_REFRESH:
+      return IsConnected();
+    case res::ID_RETRIEVE:
+    case res::ID_MARK_SYNCHRONIZED:
+    case res::ID_MARK_NOT_SYNCHRONIZED:
+      return false;  // retrieving files comes with note synchronisation
+    default:
+      return true;
+  }
+}
+
+std::vector<int> CQLUI::SelectedRealLines() const {
+  std::vector<int> lines;
+  if (!view_) return lines;
+  for (int line : view_->SelectedDeviceLines()) {
+    if (line >= 0 && line < static_cast<int>(deviceItems_.size()) && deviceItems_[line].kind != DeviceItem::Placeholder) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+void CQLUI::OnCommand(int id) {
+  ResetIdleCount();
+  switch (id) {
+    case res::IDC_SEND: OnFileNameOK(); break;
+    case res::ID_SEND_AUDIO: SendAudio(); break;
+    case res::ID_DELETE: DeleteSelected(); break;
+    case res::ID_NEW_FOLDER: NewFolder(); break;
+    case res::ID_PROPERTIES: ShowProperties(); break;
+    case res::ID_REFRESH: Refresh(); break;
+    case res::ID_FOCUS_PC_LIST:
+      if (view_ && !view_->FocusPcFileList()) prompter_.Beep();
+      break;
+    case res::IDC_HELP:
+      if (!ProgramUtilities::OpenWithShell(utilities_.GetProgramFolder() + "/ql_doc.htm")) prompter_.Beep();
+      break;
+    case res::ID_ESCAPE:
+      // Stops the preview; the preview pane comes with its own issue.
+      break;
+    default:
+      // Commands of parts that are not built yet (options, about, queue,
+      // speed and preview keys) only beep rather than pretend to act.
+      prompter_.Beep();
+      break;
+  }
+}
+
+void CQLUI::RunStartupTasks() {
+  if (startupTasksDone_) return;
+  startupTasksDone_ = true;
+  if (view_) view_->FocusPcFileList();
+  RefreshDeviceList();
+  UpdateSpaceLine();
+}
+
+void CQLUI::SendAudio() {
+  if (!IsConnected()) {
+    ShowMessage("The Quillet must be connectetd to use this feature.");
+    return;
+  }
+  sendAudio_ = true;
+  OnFileNameOK();
+}
+
+}  // namespace app

@@ -1,0 +1,93 @@
+#pragma once
+// A main window on paper: it records what the controller shows and answers
+// with the selection and texts a test sets.
+#include <string>
+#include <vector>
+
+#include "app/DeviceDialogs.h"
+#include "app/MainView.h"
+
+namespace testing_support {
+
+class FakeView : public app::MainView, public app::DeviceDialogs {
+ public:
+  bool enabled = true;
+  int broughtToFront = 0;
+  bool closed = false;
+  std::vector<std::string> status;
+  std::vector<app::DeviceItem> items;
+  std::vector<int> selected;
+  int caret = -1;
+  int lineAtTop = -1;
+  std::string deviceFolder;
+  std::vector<std::string> favourites;
+  int favourite = -1;
+  std::string pcFolder;
+  std::vector<std::string> pcSelection;
+  std::vector<std::string> navigations;
+  bool pcListEnabled = true;
+  bool queuedEnabled = false;
+
+  // Dialog answers.
+  bool propertiesOk = false;
+  app::FileProperties shownProperties;
+  bool lockInDialog = false;
+  bool newFolderOk = false;
+  std::string newFolderName;
+
+  bool IsTopLevelEnabled() const override { return enabled; }
+  void BringToFront() override { ++broughtToFront; }
+  void CloseWindow() override { closed = true; }
+  void ShowStatusText(const std::string& text) override { status.push_back(text); }
+  void SetQueuedButtonEnabled(bool on) override { queuedEnabled = on; }
+  void ShowDeviceItems(const std::vector<app::DeviceItem>& shown) override {
+    items = shown;
+    selected.clear();
+    caret = -1;
+    if (!shown.empty() && shown.front().kind != app::DeviceItem::Placeholder) SetDeviceCaret(0);
+  }
+  std::vector<int> SelectedDeviceLines() const override { return selected; }
+  void ClearDeviceSelection() override { selected.clear(); }
+  void SetDeviceCaret(int line) override {
+    caret = line;
+    selected = {line};
+  }
+  void SelectDeviceLineAtTop(int line) override {
+    lineAtTop = line;
+    selected = {line};
+  }
+  void ShowDeviceFolder(const std::string& folder) override { deviceFolder = folder; }
+  std::string DeviceFolderText() const override { return deviceFolder; }
+  void ShowFavourites(const std::vector<std::string>& entries) override {
+    favourites = entries;
+    favourite = entries.empty() ? -1 : 0;
+  }
+  int SelectedFavourite() const override { return favourite; }
+  std::string PcFolder() const override { return pcFolder; }
+  std::vector<std::string> PcSelection() const override { return pcSelection; }
+  void NavigatePcFolder(const std::string& folder, bool) override {
+    navigations.push_back(folder);
+    pcFolder = folder;
+  }
+  bool FocusPcFileList() override { return pcListEnabled; }
+  void SetBusy(bool) override {}
+
+  bool EditProperties(app::FileProperties& values) override {
+    shownProperties = values;
+    if (propertiesOk) values.locked = lockInDialog;
+    return propertiesOk;
+  }
+  bool AskNewFolderName(std::string& name) override {
+    name = newFolderName;
+    return newFolderOk;
+  }
+
+  // The texts of the lines shown.
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (const auto& i : items) lines.push_back(i.text);
+    return lines;
+  }
+};
+
+}  // namespace testing_support
