@@ -8,6 +8,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/filefn.h>
 #include <wx/utils.h>
 
 #include "app/CQLUI.h"
@@ -85,6 +86,10 @@ MainWindow::MainWindow(app::CQLUI& controller, AutomationPrompter* automation)
   controller_.SetView(this);
   controller_.SetDialogs(this);
   controller_.LoadRecentFolders();
+  // The PC browser opens where the user last was, else at home.
+  std::string start = controller_.Settings().SourceDir;
+  if (start.empty() || !wxDirExists(U(start))) start = S(wxGetHomeDir());
+  pcBrowser_->SetDirectory(U(start));
   controller_.UpdateQueuedButton();
   timer_.Start(500);
   // The start-up tasks run once the window is on screen.
@@ -126,7 +131,10 @@ void MainWindow::CreateControls() {
   left->Add(pcBrowser_, 1, wxEXPAND | wxALL, 6);
   auto* sendRow = new wxBoxSizer(wxHORIZONTAL);
   sendRow->Add(new wxButton(this, res::IDC_SEND, "&Send"), 0, wxRIGHT, 6);
-  sendRow->Add(new wxButton(this, res::ID_SEND_AUDIO, "S&end Audio"));
+  // Window ids stop at 32767; the button's clicks become the Send Audio command.
+  auto* sendAudio = new wxButton(this, wxID_ANY, "S&end Audio");
+  sendAudio->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { controller_.OnCommand(res::ID_SEND_AUDIO); });
+  sendRow->Add(sendAudio);
   left->Add(sendRow, 0, wxLEFT | wxRIGHT | wxBOTTOM, 6);
 
   auto* favRow = new wxBoxSizer(wxHORIZONTAL);
