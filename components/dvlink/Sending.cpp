@@ -129,6 +129,8 @@ Status Library::Send(const SendRequest& r) {
       a.extended[2] = options.audioTotal;
     }
     s = writer.Commit([&] {
+      // A PC output folder keeps no device attributes.
+      if (usingOutputFolder_) return Status::Ok();
       return attributes_.Put(key, a) ? Status::Ok() : SystemFail(errno ? errno : EIO, "Writing the attributes");
     });
   }

@@ -1,0 +1,118 @@
+// Loading the device library and the binding's operations: the table order,
+// libraries that lack an entry point, buffers, and the record operations.
+#include <cstring>
+
+#include "StubFixture.h"
+
+namespace devicebinding_test {
+namespace {
+
+TEST(DeviceBindingLoad, LoadResultNamesTheFirstMissingEntryPoint) {
+  const std::vector<std::pair<std::string, int32_t>> cases = {
+      {"complete", 0}, {"0", 0}, {"17", 17}, {"32", 32}, {"no-such-folder", -1}};
+  for (const auto& [variant, result] : cases) {
+    device::DeviceBinding binding(StubFolder(variant));
+    const bool loaded = binding.Load();
+    EXPECT_EQ(loaded, variant == "complete") << variant;
+    EXPECT_EQ(binding.LoadResult(), result) << variant;
+    EXPECT_EQ(binding.IsLoaded(), loaded) << variant;
+    if (!loaded) {
+      // Nothing half-bound: the library is freed and every call fails.
+      EXPECT_EQ(dlopen(binding.LibraryPath().c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << variant;
+      EXPECT_EQ(binding.Initialize(nullptr, 0), 0);
+      int32_t sub = 0;
+      EXPECT_EQ(binding.GetErrorNumber(sub), DV_ERR_NOT_INITIALIZED);
+    }
+  }
+}
+
+TEST(DeviceBindingLoad, TableFollowsTheFixedOrder) {
+  EXPECT_STREQ(device::DeviceBinding::kEntryPoints[0], "DV_Initialize");
+  EXPECT_STREQ(device::DeviceBinding::kEntryPoints[17], "DV_LockFile");
+  EXPECT_STREQ(device::DeviceBinding::kEntryPoints[24], "DV_GetErrorMessage");
+  EXPECT_STREQ(device::DeviceBinding::kEntryPoints[32], "DV_SetAttributesEx");
+}
+
+TEST_F(StubTest, LoadingTwiceKeepsTheLibraryAndUnloadFreesIt) {
+  EXPECT_TRUE(binding.Load());
+  EXPECT_EQ(binding.LoadResult(), 0);
+  EXPECT_EQ(binding.IsConnected(), 99);  // the binding passes the fixed key
+  binding.Unload();
+  EXPECT_FALSE(binding.IsLoaded());
+  EXPECT_EQ(binding.IsConnected(), 0);
+}
+
+TEST_F(StubTest, TextsComeBackAsStrings) {
+  std::string list, root, info, title;
+  ASSERT_EQ(binding.GetFolders("\\", list, false), 1);
+  EXPECT_EQ(list, "..\n.\nBooks\n");
+  ASSERT_EQ(binding.GetFolders("\\", list, true), 1);
+  EXPECT_EQ(list, "Books\n");
+  ASSERT_EQ(binding.GetRootFolder(root), 1);
+  EXPECT_EQ(root, "/media/QUILLET");
+  ASSERT_EQ(binding.GetDllInfo(info), 1);
+  EXPECT_EQ(info, "Stub\nlibrary\n");
+  ASSERT_EQ(binding.GetDefaultFileTitle("/x.mp3", title), 1);
+  EXPECT_EQ(title, "A title");
+}
+
+TEST_F(StubTest, FailedCallsLeaveTheTextsEmpty) {
+  configure(1, 2, 0, "failed", "1.4.7.12");
+  std::string files = "old", folders = "old", root = "old", info = "old", title = "old", version = "old";
+  uint32_t serial = 0;
+  EXPECT_EQ(binding.GetFiles("\\", files), 0);
+  EXPECT_EQ(binding.GetFolders("\\", folders, true), 0);
+  EXPECT_EQ(binding.GetRootFolder(root), 0);
+  EXPECT_EQ(binding.GetDllInfo(info), 0);
+  EXPECT_EQ(binding.GetDefaultFileTitle("/x", title), 0);
+  EXPECT_EQ(binding.GetDeviceInfo(version, serial), 0);
+  for (const std::string* text : {&files, &folders, &root, &info, &title, &version}) EXPECT_EQ(*text, "");
+}
+
+TEST_F(StubTest, DeviceInfoLeavesOutTheThirdNumberFromVersion12On) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"1.4.7.12", "1.4.0.7"}, {"1.2.0.9", "1.2.0.0"}, {"1.1.7.12", "1.1.7.12"}, {"0.9.1.2", "0.9.1.2"}};
+  for (const auto& [device, shown] : cases) {
+    configure(0, 0, 0, "", device.c_str());
+    std::string version;
+    uint32_t serial = 0;
+    ASSERT_EQ(binding.GetDeviceInfo(version, serial), 1);
+    EXPECT_EQ(version, shown) << device;
+    EXPECT_EQ(serial, 77u);
+  }
+}
+
+TEST_F(StubTest, RecordOperationsReadAndWriteTheRightFields) {
+  auto setCalls = Control<int (*)()>("Stub_SetCalls");
+  auto storedModified = Control<uint32_t (*)()>("Stub_StoredModified");
+  auto storedWord = Control<int16_t (*)()>("Stub_StoredWord");
+  uint32_t size = 0, time = 0;
+  ASSERT_EQ(binding.GetFileSize("\\a", size), 1);
+  EXPECT_EQ(size, 1234u);
+  ASSERT_EQ(binding.GetModifiedTime("\\a", time), 1);
+  EXPECT_EQ(time, 1000u);
+  ASSERT_EQ(binding.SetModifiedTime("\\a", 5000), 1);
+  EXPECT_EQ(storedModified(), 5000u);
+  ASSERT_EQ(binding.SetExtendedWord("\\a", -4), 1);
+  EXPECT_EQ(storedWord(), -4);
+  int32_t at36 = 0, at24 = 0;
+  ASSERT_EQ(binding.GetExtendedValues("\\a", at36, at24), 1);
+  EXPECT_EQ(at36, 36);
+  EXPECT_EQ(at24, 24);
+
+  // A failed read changes nothing and writes nothing.
+  configure(1, 2, 0, "failed", "1.0");
+  const int writes = setCalls();
+  size = 7;
+  time = 8;
+  EXPECT_EQ(binding.GetFileSize("\\a", size), 0);
+  EXPECT_EQ(binding.GetModifiedTime("\\a", time), 0);
+  EXPECT_EQ(size, 7u);
+  EXPECT_EQ(time, 8u);
+  EXPECT_EQ(binding.SetModifiedTime("\\a", 9), 0);
+  EXPECT_EQ(binding.SetExtendedWord("\\a", 3), 0);
+  EXPECT_EQ(setCalls(), writes);
+}
+
+}  // namespace
+}  // namespace devicebinding_test

@@ -1,0 +1,55 @@
+// Finding Quillets on mounted volumes: the device.ini at a volume's root
+// decides, and each mounting gets its own handle.
+#include <gtest/gtest.h>
+
+#include "card/CardInfo.h"
+#include "card/Discovery.h"
+#include "support/TempDir.h"
+
+namespace dvlink {
+namespace {
+
+TEST(CardDiscovery, VolumesWithDeviceIniAreQuilletsOrDevicesOfAnotherMaker) {
+  testing_support::TempDir temp;
+  testing_support::ScopedEnv runtime("XDG_RUNTIME_DIR", temp / "run");
+  const std::string quillet = temp / "quillet", foreign = temp / "foreign", stick = temp / "stick";
+  CardInfo info;
+  info.serial = 5;
+  ASSERT_TRUE(WriteCardInfo(quillet, info));
+  info.maker = "Acme";
+  ASSERT_TRUE(WriteCardInfo(foreign, info));
+  temp.Write("stick/readme.txt", "x");
+
+  DeviceScan scan = FindDevices({{stick, "1:8:1"}, {foreign, "2:8:2"}, {quillet, "3:8:3"}});
+  ASSERT_EQ(scan.quillets.size(), 1u);
+  EXPECT_TRUE(scan.otherMaker);
+  const FoundDevice& found = scan.quillets[0];
+  EXPECT_EQ(found.root, quillet);
+  EXPECT_FALSE(found.simulated);
+  EXPECT_EQ(found.info.serial, 5u);
+  EXPECT_NE(found.handle, 0u);
+
+  // The same volume mounted again is a new attachment; gone, it has no handle.
+  const std::vector<MountedVolume> same = {{quillet, "3:8:3"}}, again = {{quillet, "9:8:3"}}, none = {};
+  EXPECT_EQ(CurrentHandle(found, &same), found.handle);
+  EXPECT_NE(CurrentHandle(found, &again), found.handle);
+  EXPECT_NE(CurrentHandle(found, &again), 0u);
+  EXPECT_EQ(CurrentHandle(found, &none), 0u);
+}
+
+TEST(CardDiscovery, SizesAndVersionsOfQlcardOptions) {
+  uint64_t bytes = 0;
+  const std::vector<std::pair<std::string, uint64_t>> sizes = {{"123", 123}, {"64K", 65536}, {"2m", 2u << 20},
+                                                              {"1G", 1u << 30}};
+  for (const auto& [text, value] : sizes) {
+    ASSERT_TRUE(ParseByteCount(text, bytes)) << text;
+    EXPECT_EQ(bytes, value) << text;
+  }
+  for (const char* bad : {"", "-1", "12Q", "K"}) EXPECT_FALSE(ParseByteCount(bad, bytes)) << bad;
+  EXPECT_TRUE(IsDottedVersion("2.1.0.18"));
+  EXPECT_TRUE(IsDottedVersion("3"));
+  for (const char* bad : {"", "1..2", "1.2.3.4.5", "65536", "1.a"}) EXPECT_FALSE(IsDottedVersion(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace dvlink

@@ -1,0 +1,234 @@
+// Sending files to a simulated card: conversions, atomic writes, full and
+// removed cards, cancelling, progress, ranges of protected audio books.
+#include <sys/stat.h>
+#include <utime.h>
+
+#include "CardFixture.h"
+
+namespace dvlink_test {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+
+class SendTest : public CardTest {};
+
+TEST_F(SendTest, TextBecomesUtf8WithParagraphsAndSectionsMarked) {
+  temp.Write("data/sections.ini", "[Sections]\n1=Chapter\n2=Part\n");
+  // Windows-1252 source: "é" is one byte 0xE9.
+  const std::string source = PcFile("book.txt",
+                                    "chapter One\r\n"
+                                    "It was a caf\xE9\r\n"
+                                    "by the sea.\r\n"
+                                    "\r\n"
+                                    "  An indented line\r\n"
+                                    "PART two\x1d\r\n");
+  ASSERT_EQ(Send(source, "\\book.txt", "Book"), 1);
+  EXPECT_EQ(TempDir::Read(OnCard("book.txt")),
+            "\x1d" "chapter One\r\n"
+            "It was a caf\xC3\xA9 by the sea.\r\n"
+            "\r\n"
+            "  An indented line\r\n"
+            "\x1dPART two\r\n");
+
+  options.sectionsOff = 1;
+  options.lineOriented = 1;
+  ASSERT_EQ(Send(source, "\\book2.txt", "Book"), 1);
+  EXPECT_EQ(TempDir::Read(OnCard("book2.txt")),
+            "chapter One\r\nIt was a caf\xC3\xA9\r\nby the sea.\r\n\r\n  An indented line\r\nPART two\r\n");
+}
+
+TEST_F(SendTest, NotesAndBrailleAreStoredByteForByte) {
+  const std::string note = "line one\nline two\n\x1d";
+  ASSERT_EQ(binding.SendFile(PcFile("n.txt", note), "\\NOTES\\n.txt", nullptr, options, 1), 1);
+  EXPECT_EQ(TempDir::Read(OnCard("NOTES/n.txt")), note);
+  DvAttributes record;
+  std::memset(&record, 0, sizeof record);
+  ASSERT_EQ(binding.GetAttributes("\\notes\\N.TXT", record), 1);
+  EXPECT_NE(record.flags & DV_FLAG_NOTE, 0u);
+
+  const std::string braille = ",a brl\f#b\r\n";
+  ASSERT_EQ(Send(PcFile("b.brf", braille), "\\b.brf"), 1);
+  EXPECT_EQ(TempDir::Read(OnCard("b.brf")), braille);
+}
+
+TEST_F(SendTest, ReplacingKeepsTheStoredNameAndALockedFileIsRefused) {
+  ASSERT_EQ(Send(PcFile("s.mp3", "first"), "\\Song.mp3"), 1);
+  ASSERT_EQ(Send(PcFile("s2.mp3", "second"), "\\SONG.MP3"), 1);
+  EXPECT_EQ(TempDir::Read(OnCard("Song.mp3")), "second");
+  EXPECT_FALSE(CardHas("SONG.MP3"));
+  ASSERT_EQ(binding.LockFile("\\Song.mp3", 1), 1);
+  EXPECT_EQ(Send(PcFile("s3.mp3", "third"), "\\Song.mp3"), 0);
+  EXPECT_EQ(ErrorNumber(), DV_ERR_LIBRARY);
+  EXPECT_EQ(TempDir::Read(OnCard("Song.mp3")), "second");
+}
+
+TEST_F(SendTest, WhatCannotBeSentIsRefused) {
+  const std::vector<std::pair<std::string, int>> cases = {
+      {PcFile("x.pdf", "%PDF"), DV_ERR_LIBRARY},
+      {temp / "pc/missing.txt", DV_ERR_LIBRARY},
+      {temp / "pc", DV_ERR_NOT_A_FILE},
+  };
+  for (const auto& [path, code] : cases) {
+    EXPECT_EQ(binding.CanBeFiltered(path), 0) << path;
+    EXPECT_EQ(ErrorNumber(), code) << path;
+    EXPECT_EQ(Send(path, "\\x"), 0) << path;
+    EXPECT_EQ(ErrorNumber(), code) << path;
+  }
+  EXPECT_EQ(binding.CanBeFiltered(PcFile("ok.brl", "x")), 1);
+  EXPECT_EQ(binding.CanBeFilteredEx(PcFile("ok.brl", "x")), 0);
+  EXPECT_EQ(binding.CanBeFilteredEx(PcFile("book.aa", "x")), 1);
+  EXPECT_EQ(binding.CanBeFilteredEx(PcFile("song.MP3", "x")), 1);
+
+  options.key = 0;
+  EXPECT_EQ(Send(PcFile("t.txt", "t"), "\\t.txt"), 0);
+  EXPECT_EQ(ErrorNumber(), DV_ERR_BAD_PARAMETER);
+  EXPECT_FALSE(CardHas("t.txt"));
+}
+
+TEST_F(SendTest, FullCardFailsWith112AndLeavesNothing) {
+  const std::string big = PcFile("big.mp3", std::string(1100 * 1024, 'x'));
+  ASSERT_EQ(binding.MakeFolder("\\Music"), 1);
+  EXPECT_EQ(Send(big, "\\Music\\big.mp3"), 0);
+  EXPECT_EQ(ErrorNumber(), DV_ERR_SYSTEM);
+  EXPECT_EQ(SubCode(), DV_SUBCODE_DISK_FULL);
+  EXPECT_FALSE(CardHas("Music/big.mp3"));
+  EXPECT_EQ(TemporaryFiles("Music"), 0);
+
+  // The same with a file whose size is only known once it is written: the
+  // fault makes the card report itself full while writing.
+  ASSERT_EQ(QlCard({"fault", card, "--fail-next-write=112"}), 0);
+  EXPECT_EQ(Send(PcFile("small.mp3", "abc"), "\\Music\\small.mp3"), 0);
+  EXPECT_EQ(SubCode(), DV_SUBCODE_DISK_FULL);
+  EXPECT_FALSE(CardHas("Music/small.mp3"));
+  EXPECT_EQ(TemporaryFiles("Music"), 0);
+}
+
+TEST_F(SendTest, ReplacementFitsInTheRoomOfTheFileItReplaces) {
+  ASSERT_EQ(Send(PcFile("old.mp3", std::string(600 * 1024, 'o')), "\\a.mp3"), 1);
+  ASSERT_EQ(Send(PcFile("new.mp3", std::string(700 * 1024, 'n')), "\\a.mp3"), 1);
+  EXPECT_EQ(fs::file_size(OnCard("a.mp3")), 700u * 1024u);
+  EXPECT_EQ(Send(PcFile("huge.mp3", std::string(1100 * 1024, 'h')), "\\a.mp3"), 0);
+  EXPECT_EQ(SubCode(), DV_SUBCODE_DISK_FULL);
+  EXPECT_EQ(fs::file_size(OnCard("a.mp3")), 700u * 1024u);  // kept when even its room is not enough
+}
+
+TEST_F(SendTest, CardRemovedDuringASendLeavesNoFileUnderTheRealName) {
+  const std::string song = PcFile("song.mp3", std::string(400 * 1024, 's'));
+  ASSERT_EQ(QlCard({"fault", card, "--remove-after", "150000"}), 0);
+  EXPECT_EQ(Send(song, "\\song.mp3"), 0);
+  EXPECT_EQ(ErrorNumber(), DV_ERR_NOT_CONNECTED);
+  EXPECT_FALSE(CardHas("song.mp3"));
+  EXPECT_EQ(binding.IsConnected(), 0);
+
+  // Attached again, the half-written file is not shown, and once it is old
+  // enough to belong to no running send it is swept away.
+  ASSERT_EQ(QlCard({"attach", card}), 0);
+  ASSERT_NE(binding.IsConnected(), 0);
+  std::string files;
+  ASSERT_EQ(binding.GetFiles("\\", files), 1);
+  EXPECT_EQ(files, "");
+  ASSERT_EQ(TemporaryFiles(), 1);
+  for (auto& e : fs::directory_iterator(card)) {
+    if (e.path().filename().string().rfind(".qltmp-", 0) == 0) {
+      struct utimbuf old {1000, 1000};
+      utime(e.path().c_str(), &old);
+    }
+  }
+  ASSERT_EQ(QlCard({"detach", card}), 0);
+  ASSERT_EQ(QlCard({"attach", card}), 0);
+  ASSERT_NE(binding.IsConnected(), 0);
+  EXPECT_EQ(TemporaryFiles(), 0);
+  // The fault was used up: the next send works.
+  EXPECT_EQ(Send(song, "\\song.mp3"), 1);
+}
+
+TEST_F(SendTest, CancelFromTheCallbackStopsWithError15) {
+  progressLog.cancelAfter = 2;
+  EXPECT_EQ(Send(PcFile("long.wav", std::string(600 * 1024, 'w')), "\\long.wav"), 0);
+  EXPECT_EQ(ErrorNumber(), DV_ERR_CANCELLED);
+  EXPECT_FALSE(CardHas("long.wav"));
+  EXPECT_EQ(TemporaryFiles(), 0);
+}
+
+TEST_F(SendTest, FailedWriteIsASystemErrorAndOnlyTheNextWriteFails) {
+  ASSERT_EQ(QlCard({"fault", card, "--fail-next-write"}), 0);
+  EXPECT_EQ(Send(PcFile("a.mp3", "a"), "\\a.mp3"), 0);
+  EXPECT_EQ(ErrorNumber(), DV_ERR_SYSTEM);
+  EXPECT_EQ(SubCode(), DV_SUBCODE_WRITE_FAULT);
+  EXPECT_FALSE(CardHas("a.mp3"));
+  EXPECT_EQ(Send(PcFile("a.mp3", "a"), "\\a.mp3"), 1);
+}
+
+TEST_F(SendTest, ProgressCountsTheBytesWrittenUpToTheTotal) {
+  const size_t size = 300 * 1024;
+  ASSERT_EQ(Send(PcFile("p.mp3", std::string(size, 'p')), "\\p.mp3"), 1);
+  ASSERT_GE(progressLog.calls.size(), 3u);
+  int last = -1;
+  for (const auto& c : progressLog.calls) {
+    EXPECT_EQ(c.phase, DV_PHASE_WRITE);
+    EXPECT_EQ(c.total, static_cast<int>(size));
+    EXPECT_GE(c.done, last);
+    last = c.done;
+  }
+  EXPECT_EQ(progressLog.calls.back().done, static_cast<int>(size));
+
+  progressLog.calls.clear();
+  ASSERT_EQ(Send(PcFile("t.txt", "text"), "\\t.txt"), 1);
+  ASSERT_FALSE(progressLog.calls.empty());
+  EXPECT_EQ(progressLog.calls.front().phase, DV_PHASE_CONVERT);
+}
+
+TEST_F(SendTest, ProtectedAudioBookRangeIsCopied) {
+  std::string book;
+  for (int i = 0; i < 5000; ++i) book += static_cast<char>('a' + i % 26);
+  const std::string source = PcFile("book.aa", book);
+  ASSERT_EQ(binding.SendFileEx(source, "\\book.aa", "Book", 1000, 2000, 1, options), 1);
+  EXPECT_EQ(TempDir::Read(OnCard("book.aa")), book.substr(1000, 2000));
+  DvAttributesEx record;
+  std::memset(&record, 0, sizeof record);
+  ASSERT_EQ(binding.GetAttributesEx("\\book.aa", record), 1);
+  EXPECT_EQ(record.audioStart, 1000u);
+  EXPECT_EQ(record.sourceSize, 5000u);
+  EXPECT_EQ(record.size, 2000u);
+
+  ASSERT_EQ(binding.SendFileEx(source, "\\book.aa", "Book", 4000, -1, 1, options), 1);
+  EXPECT_EQ(TempDir::Read(OnCard("book.aa")), book.substr(4000));
+  ASSERT_EQ(binding.SendFileEx(source, "\\whole.aa", "Book", 0, -1, 1, options), 1);
+  EXPECT_EQ(TempDir::Read(OnCard("whole.aa")), book);
+  EXPECT_EQ(binding.SendFileEx(source, "\\bad.aa", "Book", 6000, -1, 1, options), 0);
+  EXPECT_EQ(ErrorNumber(), DV_ERR_BAD_PARAMETER);
+}
+
+// An MP3 file with an ID3v2.3 title and a few silent frames.
+std::string Mp3WithTitle(const std::string& title) {
+  std::string frame = "TIT2";
+  const uint32_t size = static_cast<uint32_t>(title.size() + 1);
+  frame += {static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8),
+            static_cast<char>(size)};
+  frame += std::string("\0\0\0", 3) + title;
+  std::string tag = "ID3";
+  tag += std::string("\x03\x00\x00", 3);
+  const uint32_t n = static_cast<uint32_t>(frame.size());
+  tag += {static_cast<char>((n >> 21) & 0x7F), static_cast<char>((n >> 14) & 0x7F), static_cast<char>((n >> 7) & 0x7F),
+          static_cast<char>(n & 0x7F)};
+  tag += frame;
+  for (int i = 0; i < 4; ++i) tag += std::string("\xFF\xFB\x90\x00", 4) + std::string(413, '\0');
+  return tag;
+}
+
+TEST_F(SendTest, DefaultTitleComesFromTheFilesOwnTags) {
+  std::string title = "unchanged";
+  ASSERT_EQ(binding.GetDefaultFileTitle(PcFile("song.mp3", Mp3WithTitle("Morning Song")), title), 1);
+  EXPECT_EQ(title, "Morning Song");
+  ASSERT_EQ(binding.GetDefaultFileTitle(PcFile("plain.txt", "text"), title), 1);
+  EXPECT_EQ(title, "");
+  EXPECT_EQ(binding.GetDefaultFileTitle(temp / "pc/none.mp3", title), 0);
+
+  temp.Write("config/OVR/Quillet Transfer/settings.ini", "[Settings]\nFileNameAsTitle=1\n");
+  ASSERT_EQ(binding.GetDefaultFileTitle(temp / "pc/song.mp3", title), 1);
+  EXPECT_EQ(title, "song");
+}
+
+}  // namespace
+}  // namespace dvlink_test
