@@ -62,7 +62,6 @@ int CQLUI::ShowDeviceError(int code, int subCode, bool allowCancel) {
   return device::ShowDeviceError(device_, prompter_, {quiet_, handoffInProgress_}, code, subCode, allowCancel);
 }
 
-int CQLUI::OnDeviceProgress(int, uint32_t, uint32_t) { return 0; }
 
 PromptResult CQLUI::ShowMessage(const std::string& text, PromptOptions options, bool forced) {
   // Quiet mode answers as if OK were pressed, whatever the buttons: a question
@@ -153,20 +152,6 @@ void CQLUI::EnsureSectionsFile() {
   if (!std::filesystem::exists(target, ec) && std::filesystem::exists(seed, ec)) {
     std::filesystem::copy_file(seed, target, std::filesystem::copy_options::skip_existing, ec);
   }
-}
-
-void CQLUI::SendSelectionFromWindow() {
-  ShowMessage("Sending files is not available in this version of Quillet Transfer.",
-              PromptOptions().Icon(PromptIcon::Error), true);
-}
-
-bool CQLUI::SendFileList(const std::string& fileList, const std::string& targetFolder) {
-  (void)fileList;
-  (void)targetFolder;
-  // Sending is not built into this version yet: say so rather than pretend.
-  ShowMessage("Sending files is not available in this version of Quillet Transfer.",
-              PromptOptions().Icon(PromptIcon::Error), true);
-  return false;
 }
 
 bool CQLUI::ReceiveHandoffText(uint32_t code, const std::string& text, std::string& store) {

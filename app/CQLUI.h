@@ -11,6 +11,7 @@
 
 #include "app/DeviceDialogs.h"
 #include "app/MainView.h"
+#include "app/Progress.h"
 #include "app/RecentFolders.h"
 #include "app/ProgramUtilities.h"
 #include "app/Prompter.h"
@@ -19,6 +20,7 @@
 #include "device/DeviceBinding.h"
 #include "device/DeviceErrors.h"
 #include "device/EngineBindings.h"
+#include "send/SendOptions.h"
 #include "send/Sounds.h"
 
 namespace app {
@@ -43,7 +45,7 @@ class CQLUI {
   void ReportCardFull() { device::ReportCardFull(prompter_); }
 
   // The device library's progress, for the window that holds the batch.
-  virtual int OnDeviceProgress(int phase, uint32_t done, uint32_t total);
+  int OnDeviceProgress(int phase, uint32_t done, uint32_t total);
 
   TransferSettings& Settings() { return settings_; }
   ProgramUtilities& Utilities() { return utilities_; }
@@ -76,8 +78,21 @@ class CQLUI {
   // for the device. Every message here goes straight to the user.
   bool InitializeComponents();
 
-  // Sends files to a device folder; true when all went well.
+  // Sending. The batch holds entries of PC path, device folder and flag.
+  void SetProgressFactory(ProgressFactory* factory) { progressFactory_ = factory; }
+  bool SendSelection();
+  // Sends files and folders to a device folder; true when a file was sent.
   bool SendFileList(const std::string& fileList, const std::string& targetFolder);
+  int AddFileToBatch(const std::string& pcPath, const std::string& deviceFolder);
+  int AddFolderToBatch(const std::string& pcFolder, const std::string& deviceFolder);
+  bool SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue, bool noCompletionSound, bool* allDone);
+  const std::vector<std::string>& Batch() const { return batch_; }
+  // Writes one PC file to a device folder; 1 to go on with the batch, 0 to stop.
+  int SendOneFile(const std::string& source, std::string folder, bool& sent, send::SendOptions& options,
+                  const std::string* title, const std::string* name, bool useEx, bool protectedAudio);
+  void BuildSendOptions(send::SendOptions& options, const std::string& source) const;
+  // An absolute PC path: relative ones from the folder the program started in.
+  std::string ResolvePcPath(std::string path) const;
 
   // The hand-off from a second instance. Records are stored only while the
   // window is ready; the send answers 0 sent, 1 failed, 2 busy.
@@ -161,6 +176,11 @@ class CQLUI {
   const std::string& FolderSuffix() const { return folderSuffix_; }
 
  private:
+  int QueueFile(const std::string& source, const std::string& deviceFolder);
+  int SendTalkingBook(const std::string& source, const std::string& deviceFolder, send::SendOptions& options,
+                      bool& sent);
+  std::string ConvertToSpeech(const std::string& source, bool& cancelled);
+  bool ChooseAudioRange(const std::string& source, const std::string& devicePath, int32_t& start, int32_t& end);
   std::vector<int> SelectedRealLines() const;
   void SendSelectionFromWindow();
   void OnDeviceConnected(bool atStartup);
@@ -198,6 +218,17 @@ class CQLUI {
   DeviceDialogs* dialogs_ = nullptr;
   platform::ConfigStore* config_ = nullptr;
   bool sendAudio_ = false;
+
+  // The batch and what the progress callback reads of it.
+  std::vector<std::string> batch_;
+  ProgressFactory* progressFactory_ = nullptr;
+  std::unique_ptr<ProgressWindow> progress_;
+  int batchNumber_ = 0;
+  int batchCount_ = 0;
+  send::SendOptions* batchOptions_ = nullptr;
+  bool batchCancelled_ = false;
+  uint32_t runningCounter_ = 0;
+  int lastPhase_ = -1;
 
   bool quiet_ = false;
   bool deleteAfterSend_ = false;

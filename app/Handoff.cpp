@@ -60,8 +60,15 @@ int RunSecondInstance(const TransferCommandLine& line, const std::string& socket
     client.Post({platform::kDeviceCheck, 0, 0, {}});
     return 0;
   }
+  // The running instance started elsewhere: relative paths are made
+  // absolute here, against this process's own folder.
+  std::string files;
+  std::string here = platform::CurrentFolder();
+  for (const std::string& f : line.Files()) {
+    files += (f[0] == '/' || here.empty() ? f : here + "/" + f) + "\n";
+  }
   // Both texts are stored before the send is asked for.
-  client.Send({platform::kFileList, 0, 0, line.fileList});
+  client.Send({platform::kFileList, 0, 0, files});
   client.Send({platform::kTargetFolder, 0, 0, line.targetFolder});
   if (!client.Send({platform::kSendHanded, line.HandoffFlags(), 1, {}})) return 1;
   auto result = client.Send({platform::kLastResult, 0, 0, {}});

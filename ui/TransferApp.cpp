@@ -15,6 +15,7 @@
 #include "platform/SingleInstance.h"
 #include "ui/AutomationPrompter.h"
 #include "ui/MainWindow.h"
+#include "ui/ProgressDlg.h"
 #include "ui/WxPrompter.h"
 
 wxIMPLEMENT_APP_NO_MAIN(ui::TransferApp);
@@ -35,6 +36,8 @@ class ConsolePrompter : public app::Prompter {
 int RunInteractive(app::CQLUI& window, WxPrompter* wxPrompter, AutomationPrompter* automation) {
   MainWindow frame(window, automation);
   if (wxPrompter) wxPrompter->SetMainWindow(&frame);
+  ProgressDialogFactory progress(&frame);
+  window.SetProgressFactory(&progress);
 
   // The hand-off endpoint exists exactly while the window does.
   app::HandoffReceiver receiver(window);
@@ -49,6 +52,7 @@ int RunInteractive(app::CQLUI& window, WxPrompter* wxPrompter, AutomationPrompte
 
   poll.Stop();
   server.Close();
+  window.SetProgressFactory(nullptr);
   if (wxPrompter) wxPrompter->SetMainWindow(nullptr);
   return 0;
 }
@@ -96,7 +100,11 @@ int TransferApp::Run(int argc, char** argv) {
           window.SetQuiet(line.quiet);
           window.SetDeleteAfterSend(line.deleteAfterSend);
           window.SetNoProgress(line.noProgress);
+          // Without a window the progress dialog stands alone on the screen.
+          ProgressDialogFactory progress(nullptr);
+          if (haveDisplay) window.SetProgressFactory(&progress);
           if (!window.SendFileList(line.fileList, line.targetFolder)) exitCode = 1;
+          window.SetProgressFactory(nullptr);
         } else if (haveDisplay) {
           exitCode = RunInteractive(window, automation ? nullptr : &wxPrompter, automation.get());
         } else {

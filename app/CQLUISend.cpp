@@ -1,0 +1,311 @@
+// Sending: gathering PC files into the batch, walking the batch with its
+// progress window and sounds, and writing one file to the device.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "app/CQLUI.h"
+#include "app/DevicePaths.h"
+#include "app/TransferCommandLine.h"
+#include "platform/TextPath.h"
+#include "send/SendOptions.h"
+#include "send/SendRules.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+
+bool CQLUI::SendSelection() {
+  if (!view_) return false;
+  std::vector<std::string> paths = view_->PcSelection();
+  if (paths.empty()) return false;
+  if (settings_.WarnWhenQueueing && !IsConnected()) {
+    PromptOptions ask = PromptOptions().Icon(PromptIcon::Question).Buttons(PromptButtons::YesNoCancel);
+    if (ShowMessage("The Quillet is not connected.\nDo you want to queue the specified files for sending later?", ask,
+                    true) != PromptResult::Yes) {
+      return false;
+    }
+  }
+  for (const std::string& path : paths) {
+    if (!AddFileToBatch(path, "")) return false;
+  }
+  return true;
+}
+
+void CQLUI::SendSelectionFromWindow() {
+  if (SendSelection()) {
+    SendOrQueueBatch(true, false, false, false, nullptr);
+    UpdateQueuedButton();
+  }
+  sendAudio_ = false;
+}
+
+bool CQLUI::SendFileList(const std::string& fileList, const std::string& targetFolder) {
+  for (const std::string& path : SplitFileList(fileList)) {
+    std::string full = ResolvePcPath(path);
+    int goOn = ProgramUtilities::IsFolder(full) ? AddFolderToBatch(full, targetFolder) : AddFileToBatch(full, targetFolder);
+    if (!goOn) return false;
+  }
+  sounds_.WaitForSound();
+  bool sent = SendOrQueueBatch(true, deleteAfterSend_, false, false, nullptr);
+  if (sent) sounds_.WaitForSound();
+  return sent;
+}
+
+std::string CQLUI::ResolvePcPath(std::string path) const {
+  size_t b = path.find_first_not_of(' ');
+  size_t e = path.find_last_not_of(' ');
+  path = b == std::string::npos ? std::string() : path.substr(b, e - b + 1);
+  if (path.empty() || path[0] == '/') return path;
+  // Relative paths are taken from the folder the program started in.
+  std::string base = workingFolder_.empty() ? ProgramUtilities::GetWorkingFolder() : workingFolder_;
+  return fs::path(platform::JoinNative(base, path)).lexically_normal().string();
+}
+
+int CQLUI::AddFileToBatch(const std::string& pcPath, const std::string& deviceFolder) {
+  std::string path = ResolvePcPath(pcPath);
+  bool useEx;
+  if (send::IsTalkingBookStart(path)) useEx = true;
+  else if (device_.CanBeFilteredEx(path)) useEx = true;
+  else if (device_.CanBeFiltered(path)) useEx = false;
+  else return ShowDeviceError(-1, 0, true);
+  batch_.push_back(send::EncodeEntry({path, deviceFolder, useEx}));
+  return 1;
+}
+
+int CQLUI::AddFolderToBatch(const std::string& pcFolder, const std::string& deviceFolder) {
+  std::string full = ProgramUtilities::MakeFullPath(pcFolder);
+  std::string target = full == "/" ? deviceFolder : JoinPath(deviceFolder, ProgramUtilities::GetNamePart(full));
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(full, ec)) {
+    std::string child = entry.path().string();
+    int goOn = entry.is_directory(ec) ? AddFolderToBatch(child, target) : AddFileToBatch(child, target);
+    if (!goOn) return 0;
+  }
+  return 1;
+}
+
+bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue, bool noCompletionSound,
+                             bool* allDone) {
+  if (batch_.empty()) {
+    sendAudio_ = false;
+    return false;
+  }
+  if (!IsConnected()) forceQueue = true;
+  if (!noProgress_ && progressFactory_) {
+    progress_ = progressFactory_->Open(forceQueue ? "Queueing Files" : "Sending Files", true);
+  }
+  bool sentAny = false;
+  size_t i = 0;
+  const size_t count = batch_.size();
+  for (; i < count; ++i) {
+    send::BatchEntry entry = send::DecodeEntry(batch_[i]);
+    send::SendOptions options;
+    BuildSendOptions(options, entry.source);
+    if (progress_) {
+      if (!progress_->Update(static_cast<int>(i), static_cast<int>(count))) break;
+      progress_->SetText(ProgramUtilities::GetNamePart(entry.source));
+    }
+    batchNumber_ = static_cast<int>(i + 1);
+    batchCount_ = static_cast<int>(count);
+    batchOptions_ = &options;
+    bool sent = false;
+    int goOn;
+    if (forceQueue) {
+      goOn = QueueFile(entry.source, entry.deviceFolder);
+    } else if (send::IsTalkingBookStart(entry.source)) {
+      goOn = SendTalkingBook(entry.source, entry.deviceFolder, options, sent);
+    } else {
+      goOn = SendOneFile(entry.source, entry.deviceFolder, sent, options, nullptr, nullptr, entry.useEx, false);
+    }
+    batchOptions_ = nullptr;
+    if (sent) {
+      sentAny = true;
+      if (deleteAfter && !send::IsTalkingBookStart(entry.source)) std::remove(entry.source.c_str());
+    }
+    if (!goOn) break;
+  }
+  if (allDone) *allDone = i == count;
+  progress_.reset();
+  if (sentAny && !noCompletionSound) sounds_.PlaySound("sus4.wav", 1);
+  RefreshDeviceList();
+  UpdateSpaceLine();
+  if (clearAfter) batch_.clear();
+  sendAudio_ = false;
+  return sentAny;
+}
+
+void CQLUI::BuildSendOptions(send::SendOptions& options, const std::string& source) const {
+  send::BuildSendOptions(options, settings_, userDataFolder_, source, deviceSerial_);
+}
+
+int CQLUI::QueueFile(const std::string& source, const std::string& deviceFolder) {
+  (void)deviceFolder;
+  // Files cannot wait in the pending folder in this version: say so and stop.
+  ShowMessage("The Quillet is not connected.\n" + ProgramUtilities::GetNamePart(source) + " was not sent.",
+              PromptOptions().Icon(PromptIcon::Error), true);
+  return 0;
+}
+
+int CQLUI::SendTalkingBook(const std::string& source, const std::string& deviceFolder, send::SendOptions& options,
+                           bool& sent) {
+  (void)deviceFolder;
+  (void)options;
+  sent = false;
+  // Talking books go through the reader program; until that is wired in the
+  // book is left out, never reported as sent.
+  PromptOptions box = PromptOptions().Buttons(batchCount_ > 1 ? PromptButtons::OkCancel : PromptButtons::Ok);
+  return ShowMessage("The talking book " + source + " cannot be sent by this version.", box) == PromptResult::Cancel
+             ? 0
+             : 1;
+}
+
+int CQLUI::OnDeviceProgress(int phase, uint32_t done, uint32_t total) {
+  int percent = send::ProgressPercent(done, total, runningCounter_);
+  if (phase != lastPhase_) {
+    lastPhase_ = phase;
+    sounds_.PlayProgressTone(-1);
+  }
+  sounds_.PlayProgressTone(percent);
+  sounds_.DoPendingWork();
+  if (!progress_) return 0;
+  std::string suffix;
+  if (phase == DV_PHASE_WRITE) {
+    suffix = " -- " + std::to_string(percent) + "%";
+  } else if (batchOptions_ && batchOptions_->record.status[0] != '\0') {
+    suffix = " -- " + std::string(batchOptions_->record.status,
+                                  strnlen(batchOptions_->record.status, sizeof batchOptions_->record.status));
+  }
+  if (progress_->Update(-1, -1)) {
+    progress_->SetCaption("Sending " + std::to_string(batchNumber_) + " of " + std::to_string(batchCount_) + suffix);
+    return 0;
+  }
+  batchCancelled_ = true;
+  return 1;
+}
+
+int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent, send::SendOptions& options,
+                       const std::string* title, const std::string* name, bool useEx, bool protectedAudio) {
+  sent = false;
+  send::TempFileHolder speechFile;
+  if (!folder.empty()) {
+    if (folder[0] != '\\') folder = JoinPath(currentDeviceFolder_, folder);
+    if (folder != "\\") folder += '\\';
+    if (!EnsureDeviceFolder(folder)) {
+      sounds_.StopSound();
+      if (IsCardFull()) {
+        ReportCardFull();
+        return 0;
+      }
+      ShowDeviceError(-1, 0, false);
+      return 1;
+    }
+  }
+  std::string fileName = send::ShortenDeviceName(name ? *name : ProgramUtilities::GetNamePart(source));
+  std::string target = folder + fileName;
+  std::string devicePath = !target.empty() && target[0] == '\\' ? JoinPath(deviceRoot_, target)
+                                                                  : JoinPath(JoinPath(deviceRoot_, currentDeviceFolder_), target);
+  std::string notesRoot = JoinPath(deviceRoot_, "\\NOTES");
+  bool note = devicePath.size() >= notesRoot.size() &&
+              platform::EqualsNoCase(devicePath.substr(0, notesRoot.size()), notesRoot) &&
+              (devicePath.size() == notesRoot.size() || devicePath[notesRoot.size()] == '\\');
+
+  std::string sendPath = source;
+  std::string fileTitle;
+  if (!note) {
+    if (title) fileTitle = *title;
+    else device_.GetDefaultFileTitle(source, fileTitle);
+    if (fileTitle.empty()) fileTitle = ProgramUtilities::GetNamePart(source);
+    if (sendAudio_ && send::IsSpeakableDocument(source)) {
+      bool cancelled = false;
+      std::string wav = ConvertToSpeech(source, cancelled);
+      if (wav.empty()) {
+        if (cancelled) return 0;
+        PromptOptions box = PromptOptions().Buttons(PromptButtons::OkCancel);
+        return ShowMessage("Error converting text to audio.", box) == PromptResult::Cancel ? 0 : 1;
+      }
+      send::MarkAsSpeechFromText(options);
+      speechFile.Hold(wav);
+      sendPath = wav;
+      useEx = true;
+    }
+  }
+
+  int32_t kind = 0, locked = 0;
+  if (device_.Exists(devicePath, kind) && kind == DV_KIND_FILE && device_.IsLocked(devicePath, locked) && locked) {
+    sounds_.StopSound();
+    PromptOptions ask = PromptOptions().Caption("Confirm File Replace").Icon(PromptIcon::Question).Buttons(PromptButtons::YesNo);
+    // Asked even in quiet mode: a locked file is never replaced silently.
+    if (ProgramUtilities::ShowMessageBox(prompter_,
+                                         "The Quillet file '" + devicePath + "'\nalready exists and is locked.\nDo you wish to replace it?",
+                                         ask.Foreground(handoffInProgress_)) != PromptResult::Yes) {
+      return 1;
+    }
+    if (!device_.LockFile(devicePath, 0)) {
+      sounds_.StopSound();
+      ShowDeviceError(-1, 0, false);
+      return 1;
+    }
+  }
+
+  runningCounter_ = 0;
+  batchCancelled_ = false;
+  sounds_.PlayProgressTone(-1);
+
+  int32_t result;
+  if (note) {
+    if (!send::IsNoteFile(source)) {
+      PromptOptions box = PromptOptions().Buttons(PromptButtons::OkCancel);
+      return ShowMessage("The file '" + source + "' is not a valid note file.", box) == PromptResult::Cancel ? 0 : 1;
+    }
+    result = device_.SendFile(sendPath, devicePath, nullptr, options.record, 1);
+  } else if (useEx) {
+    int32_t start = 0, end = -1;
+    if (platform::EqualsNoCase(ProgramUtilities::GetExtension(source), ".aa")) {
+      if (!ChooseAudioRange(source, devicePath, start, end)) return 1;
+      protectedAudio = true;
+    }
+    result = device_.SendFileEx(sendPath, devicePath, fileTitle.c_str(), start, end, protectedAudio ? 1 : 0, options.record);
+  } else {
+    result = device_.SendFile(sendPath, devicePath, fileTitle.c_str(), options.record, 0);
+  }
+
+  if (!result) {
+    sounds_.StopSound();
+    if (IsCardFull()) {
+      ReportCardFull();
+      return 0;
+    }
+    if (batchCancelled_) return 0;
+    bool several = batchCount_ > 1;
+    int answer = ShowDeviceError(-1, 0, several);
+    return several ? answer : 0;
+  }
+  sounds_.PlaySound("tube.wav", 0, false, true);
+  sent = true;
+  return 1;
+}
+
+std::string CQLUI::ConvertToSpeech(const std::string& source, bool& cancelled) {
+  (void)source;
+  // Text-to-speech conversion is not wired into this version: the caller
+  // reports the failure.
+  cancelled = false;
+  return {};
+}
+
+bool CQLUI::ChooseAudioRange(const std::string& source, const std::string& devicePath, int32_t& start, int32_t& end) {
+  (void)devicePath;
+  uint64_t size = 0;
+  if (!ProgramUtilities::ReadFileSize(source, size)) {
+    ShowMessage("Error getting source file size.");
+    return false;
+  }
+  // Without the range dialog the whole book is sent.
+  start = 0;
+  end = -1;
+  return true;
+}
+
+}  // namespace app
