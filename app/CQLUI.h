@@ -240,6 +240,10 @@ class CQLUI {
 // The question before a delete: one folder, one file, or "these N items".
 std::string DeleteQuestion(const std::vector<DeviceItem>& selected);
 
+// A device time (seconds since 1970, UTC) in local time, the long way:
+// "Friday, Mar 04, 2011, 03:07 PM".
+std::string FormatDeviceTime(uint32_t seconds);
+
 // Removes leading blanks and every leading drive prefix ("E:"), so a default
 // device folder of "E:\Books" becomes "\Books".
 std::string CleanDefaultFolder(std::string folder);

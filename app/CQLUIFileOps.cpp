@@ -8,9 +8,7 @@
 #include "platform/TextPath.h"
 
 namespace app {
-namespace {
-
-std::string LocalTime(uint32_t seconds) {
+std::string FormatDeviceTime(uint32_t seconds) {
   time_t t = static_cast<time_t>(seconds);
   tm local {};
   localtime_r(&t, &local);
@@ -18,8 +16,6 @@ std::string LocalTime(uint32_t seconds) {
   std::strftime(buf, sizeof buf, "%A, %b %d, %Y, %I:%M %p", &local);
   return buf;
 }
-
-}  // namespace
 
 std::string DeleteQuestion(const std::vector<DeviceItem>& selected) {
   std::string q = "Are you sure you want to delete ";
@@ -131,8 +127,8 @@ void CQLUI::ShowProperties() {
   values.caption = item.text + " Properties";
   values.title = std::string("Title:\t\t") + title;
   values.size = "Size:\t\t" + ProgramUtilities::FormatSize(record.size);
-  values.created = "Created:\t" + LocalTime(record.created);
-  values.modified = "Modified:\t" + LocalTime(record.modified);
+  values.created = "Created:\t" + FormatDeviceTime(record.created);
+  values.modified = "Modified:\t" + FormatDeviceTime(record.modified);
   values.locked = record.flags & DV_FLAG_LOCKED;
   // Whether the file is a synchronised note comes with note synchronisation.
   values.synchronized = false;

@@ -1,0 +1,175 @@
+// The device list, moving through the device's folders, and the file
+// operations on it, against a simulated card.
+#include "WindowOnCard.h"
+
+#include <fstream>
+
+using app::DeviceItem;
+using app::PromptResult;
+
+namespace window_test {
+namespace {
+
+class DeviceBrowserTest : public WindowOnCard {
+ protected:
+  void SetUp() override {
+    WindowOnCard::SetUp();
+    std::filesystem::create_directories(OnCard("Books/Old"));
+    std::ofstream(OnCard("Books/b.txt")) << "b";
+    std::ofstream(OnCard("readme.txt")) << "r";
+    std::filesystem::create_directories(OnCard("Empty"));
+    window.RefreshDeviceList();
+  }
+};
+
+TEST_F(DeviceBrowserTest, FilesComeFirstThenFoldersWithTheirSuffix) {
+  EXPECT_EQ(view.Lines(), (std::vector<std::string>{"readme.txt", "Books <folder>", "Empty <folder>", "NOTES <folder>"}));
+  EXPECT_EQ(view.items[0].kind, DeviceItem::File);
+  EXPECT_EQ(view.items[1].kind, DeviceItem::Folder);
+  EXPECT_EQ(view.deviceFolder, "\\");
+  EXPECT_EQ(view.caret, 0);
+}
+
+TEST_F(DeviceBrowserTest, EnterOpensAFolderAndBackspaceGoesUp) {
+  Select({"Books <folder>"});
+  window.OpenSelectedFolder();
+  EXPECT_EQ(window.CurrentDeviceFolder(), "\\Books");
+  EXPECT_EQ(view.Lines(), (std::vector<std::string>{"b.txt", "Old <folder>"}));
+  Select({"b.txt"});
+  window.OpenSelectedFolder();
+  EXPECT_EQ(prompter.Beeps(), 1) << "Enter on a file only beeps";
+  window.GoUpOneFolder();
+  EXPECT_EQ(window.CurrentDeviceFolder(), "\\");
+  window.GoUpOneFolder();
+  EXPECT_EQ(prompter.Beeps(), 2) << "Backspace at the root beeps";
+}
+
+TEST_F(DeviceBrowserTest, AnEmptyFolderShowsAPlaceholderThatCannotBeSelected) {
+  Select({"Empty <folder>"});
+  window.OpenSelectedFolder();
+  EXPECT_EQ(view.Lines(), std::vector<std::string>{"<folder is empty>"});
+  view.selected = {0};
+  window.OnDeviceSelectionChanged();
+  EXPECT_TRUE(view.selected.empty());
+}
+
+TEST_F(DeviceBrowserTest, TypedFolderIgnoresCaseAndUnknownFoldersBeep) {
+  struct Case { std::string typed; std::string folder; int beeps; };
+  const Case cases[] = {
+      {"\\books\\", "\\books", 0},  // another folder of the device, found without regard to case
+      {"\\BOOKS", "\\books", 0},    // the same folder again: nothing changes
+      {"\\Nowhere", "\\books", 1},
+      {"  ", "\\", 0},               // empty is the root
+  };
+  for (const Case& c : cases) {
+    view.deviceFolder = c.typed;
+    prompter.Clear();
+    window.OnDeviceFolderEdited();
+    EXPECT_EQ(window.CurrentDeviceFolder(), c.folder) << c.typed;
+    EXPECT_EQ(prompter.Beeps(), c.beeps) << c.typed;
+  }
+  EXPECT_EQ(view.deviceFolder, "\\") << "the edit shows the current folder again";
+}
+
+TEST_F(DeviceBrowserTest, DisconnectedDeviceShowsItsPlaceholder) {
+  ASSERT_EQ(QlCard({"detach", card}), 0);
+  window.CheckDeviceConnection();
+  EXPECT_FALSE(window.IsConnected());
+  EXPECT_EQ(view.Lines(), std::vector<std::string>{"<Quillet not connected>"});
+  EXPECT_EQ(view.deviceFolder, "");
+  EXPECT_EQ(view.status.back(), "Quillet not connected");
+}
+
+TEST_F(DeviceBrowserTest, DeleteAsksAboutWhatIsSelected) {
+  struct Case { std::vector<std::string> lines; std::string question; };
+  const Case cases[] = {
+      {{"Books <folder>"}, "Are you sure you want to delete the folder 'Books' from the Quillet?"},
+      {{"readme.txt"}, "Are you sure you want to delete the file 'readme.txt' from the Quillet?"},
+      {{"readme.txt", "Books <folder>", "Empty <folder>"}, "Are you sure you want to delete these 3 items from the Quillet?"},
+  };
+  for (const Case& c : cases) {
+    prompter.Clear();
+    prompter.Answer(PromptResult::No);
+    Select(c.lines);
+    window.DeleteSelected();
+    ASSERT_EQ(prompter.Texts(), std::vector<std::string>{c.question});
+    EXPECT_EQ(prompter.Messages()[0].options.caption, "Confirm Delete");
+  }
+  EXPECT_TRUE(CardHas("readme.txt") && CardHas("Books/b.txt")) << "No deletes nothing";
+}
+
+TEST_F(DeviceBrowserTest, AFolderKeepsALockedFileTheUserKeptAndTheFolder) {
+  std::ofstream(OnCard("Books/keep.txt")) << "k";
+  ASSERT_TRUE(window.Device().LockFile("\\Books\\keep.txt", 1));
+  prompter.Answer(PromptResult::Yes);  // delete the folder
+  prompter.Answer(PromptResult::No);   // but not the locked file
+  Select({"Books <folder>"});
+  window.DeleteSelected();
+  EXPECT_TRUE(CardHas("Books/keep.txt"));
+  EXPECT_FALSE(CardHas("Books/b.txt"));
+  EXPECT_FALSE(CardHas("Books/Old"));
+  EXPECT_TRUE(CardHas("Books"));
+  EXPECT_EQ(prompter.Texts().size(), 2u);
+  EXPECT_NE(prompter.Texts()[1].find("is locked.\nDo you want to delete it anyway?"), std::string::npos);
+}
+
+TEST_F(DeviceBrowserTest, LockedFilesAskEvenInQuietModeAndWithoutPromptOnDelete) {
+  window.Settings().PromptOnDelete = 0;
+  window.SetQuiet(true);
+  ASSERT_TRUE(window.Device().LockFile("\\readme.txt", 1));
+  prompter.Answer(PromptResult::Yes);
+  Select({"readme.txt"});
+  window.DeleteSelected();
+  EXPECT_EQ(prompter.Texts().size(), 1u) << "only the locked-file question";
+  EXPECT_FALSE(CardHas("readme.txt"));
+}
+
+TEST_F(DeviceBrowserTest, TheNotesFolderIsEmptiedButKept) {
+  std::ofstream(OnCard("NOTES/n1.txt")) << "note";
+  prompter.Answer(PromptResult::Yes);
+  Select({"NOTES <folder>"});
+  window.DeleteSelected();
+  EXPECT_TRUE(CardHas("NOTES"));
+  EXPECT_FALSE(CardHas("NOTES/n1.txt"));
+}
+
+TEST_F(DeviceBrowserTest, NewFolderNamesAreCleaned) {
+  struct Case { std::string typed, made; };
+  const Case cases[] = {{"c:\\Docs\\Old", "Docs"}, {"a*b?", "ab"}, {"/Music/", "Music"}};
+  for (const Case& c : cases) {
+    view.newFolderOk = true;
+    view.newFolderName = c.typed;
+    window.NewFolder();
+    EXPECT_TRUE(std::filesystem::is_directory(OnCard(c.made))) << c.typed;
+    ASSERT_GE(view.lineAtTop, 0);
+    EXPECT_EQ(view.items[view.lineAtTop].text, c.made + " <folder>");
+  }
+}
+
+TEST_F(DeviceBrowserTest, PropertiesShowSizeTimesAndChangeTheLock) {
+  std::ofstream(OnCard("big.txt")) << std::string(1536, 'x');
+  window.RefreshDeviceList();
+  Select({"big.txt"});
+  view.propertiesOk = true;
+  view.lockInDialog = true;
+  window.ShowProperties();
+  EXPECT_EQ(view.shownProperties.caption, "big.txt Properties");
+  EXPECT_EQ(view.shownProperties.size, "Size:\t\t1.5 KB");
+  EXPECT_EQ(view.shownProperties.modified.rfind("Modified:\t", 0), 0u);
+  int32_t locked = 0;
+  ASSERT_TRUE(window.Device().IsLocked("\\big.txt", locked));
+  EXPECT_EQ(locked, 1) << "the Locked box reached the device";
+  Select({"Books <folder>"});
+  window.ShowProperties();
+  EXPECT_EQ(prompter.Beeps(), 1) << "a folder has no properties";
+}
+
+TEST(DeviceTimeTest, PropertiesUseTheLongLocalFormat) {
+  testing_support::ScopedEnv tz("TZ", "UTC");
+  tzset();
+  // 2011-03-04 15:07 UTC
+  EXPECT_EQ(app::FormatDeviceTime(1299251220), "Friday, Mar 04, 2011, 03:07 PM");
+}
+
+}  // namespace
+}  // namespace window_test

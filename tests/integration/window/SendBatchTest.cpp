@@ -1,0 +1,165 @@
+// Sending batches to a simulated card: the order, the answers to failures,
+// the full card, deleting sources, folders, progress and Cancel.
+#include "WindowOnCard.h"
+
+#include <fstream>
+
+using app::PromptButtons;
+using app::PromptResult;
+
+namespace window_test {
+namespace {
+
+using SendBatchTest = WindowOnCard;
+
+// Gathers the PC files into the batch.
+void Gather(app::CQLUI& window, const std::vector<std::string>& files, const std::string& folder = "") {
+  for (const auto& f : files) ASSERT_EQ(window.AddFileToBatch(f, folder), 1) << f;
+}
+
+TEST_F(SendBatchTest, AFailureInTheMiddleOffersOkAndCancelAndCancelStopsTheRest) {
+  std::string a = PcFile("a.txt"), b = PcFile("b.txt"), c = PcFile("c.txt");
+  Gather(window, {a, b, c});
+  std::filesystem::remove(b);  // gone before its turn
+  prompter.Answer(PromptResult::Cancel);
+  EXPECT_TRUE(window.SendOrQueueBatch(true, false, false, false, nullptr));
+  EXPECT_TRUE(CardHas("a.txt"));
+  EXPECT_FALSE(CardHas("b.txt"));
+  EXPECT_FALSE(CardHas("c.txt")) << "Cancel stops the batch";
+  ASSERT_EQ(prompter.Messages().size(), 1u);
+  EXPECT_EQ(prompter.Messages()[0].options.buttons, PromptButtons::OkCancel);
+  EXPECT_TRUE(window.Batch().empty());
+}
+
+TEST_F(SendBatchTest, OkAfterAFailureGoesOnAndOnlySentSourcesAreDeleted) {
+  std::string a = PcFile("a.txt"), b = PcFile("b.txt"), c = PcFile("c.txt");
+  std::ofstream(OnCard("b.txt")) << "old";
+  ASSERT_TRUE(window.Device().LockFile("\\b.txt", 1));
+  prompter.Answer(PromptResult::No);  // keep the locked b.txt on the device
+  window.SetDeleteAfterSend(true);
+  EXPECT_EQ(window.SendFileList(a + "\n" + b + "\n" + c + "\n", ""), true);
+  EXPECT_TRUE(CardHas("a.txt") && CardHas("c.txt"));
+  EXPECT_FALSE(std::filesystem::exists(a));
+  EXPECT_FALSE(std::filesystem::exists(c));
+  EXPECT_EQ(testing_support::TempDir::Read(OnCard("b.txt")), "old");
+  ASSERT_EQ(prompter.Texts().size(), 1u);
+  EXPECT_EQ(prompter.Texts()[0].find("already exists and is locked.\nDo you wish to replace it?") != std::string::npos, true);
+  EXPECT_TRUE(std::filesystem::exists(b)) << "a source that was not sent stays";
+}
+
+TEST_F(SendBatchTest, ALockedFileAnsweredYesIsReplacedAndNotLockedAgain) {
+  std::string a = PcFile("a.txt", "new\n");
+  std::ofstream(OnCard("a.txt")) << "old";
+  ASSERT_TRUE(window.Device().LockFile("\\a.txt", 1));
+  window.SetQuiet(true);  // the question is asked all the same
+  prompter.Answer(PromptResult::Yes);
+  EXPECT_TRUE(window.SendFileList(a + "\n", ""));
+  EXPECT_EQ(prompter.Texts().size(), 1u);
+  int32_t locked = 1;
+  ASSERT_TRUE(window.Device().IsLocked("\\a.txt", locked));
+  EXPECT_EQ(locked, 0);
+  EXPECT_NE(testing_support::TempDir::Read(OnCard("a.txt")), "old");
+}
+
+TEST_F(SendBatchTest, AFolderIsSentWithItsTreeBelowTheCurrentDeviceFolder) {
+  PcFile("docs/a/b.txt");
+  PcFile("docs/top.txt");
+  std::string docs = temp / "pc/docs";
+  EXPECT_TRUE(window.SendFileList(docs + "\n", ""));
+  EXPECT_TRUE(CardHas("docs/a/b.txt"));
+  EXPECT_TRUE(CardHas("docs/top.txt"));
+}
+
+TEST_F(SendBatchTest, AHandedFolderGoesBelowTheNamedDeviceFolder) {
+  std::string a = PcFile("a.txt");
+  EXPECT_TRUE(window.SendFileList(a + "\n", "\\Books\\New"));
+  EXPECT_TRUE(CardHas("Books/New/a.txt"));
+}
+
+TEST_F(SendBatchTest, DeleteAfterSendRemovesTheSentSources) {
+  std::string a = PcFile("a.txt");
+  window.SetDeleteAfterSend(true);
+  EXPECT_TRUE(window.SendFileList(a + "\n", ""));
+  EXPECT_TRUE(CardHas("a.txt"));
+  EXPECT_FALSE(std::filesystem::exists(a));
+}
+
+TEST_F(SendBatchTest, AFileTheLibraryCannotSendIsRefusedWhenGathered) {
+  std::string odd = PcFile("picture.xyz", "?");
+  prompter.Answer(PromptResult::Cancel);
+  EXPECT_EQ(window.AddFileToBatch(odd, ""), 0) << "Cancel stops the gathering";
+  prompter.Answer(PromptResult::Ok);
+  EXPECT_EQ(window.AddFileToBatch(odd, ""), 1) << "OK leaves the file out and goes on";
+  EXPECT_TRUE(window.Batch().empty());
+}
+
+TEST_F(SendBatchTest, ProgressShowsTheEntryAndOneFileHidesTheBar) {
+  std::string a = PcFile("a.txt", std::string(100000, 'x'));
+  EXPECT_TRUE(window.SendFileList(a + "\n", ""));
+  ASSERT_GE(progress.log.captions.size(), 2u);
+  EXPECT_EQ(progress.log.captions[0], "Sending Files");
+  EXPECT_EQ(progress.log.captions.back().rfind("Sending 1 of 1", 0), 0u) << progress.log.captions.back();
+  ASSERT_FALSE(progress.log.updates.empty());
+  EXPECT_EQ(progress.log.updates[0], std::make_pair(0, 1)) << "the first step shows 0 of 1";
+}
+
+TEST_F(SendBatchTest, CancelInTheProgressWindowStopsSilently) {
+  std::string a = PcFile("a.txt", std::string(200000, 'x')), b = PcFile("b.txt");
+  progress.log.cancelAtUpdate = 1;  // Cancel seen during the first file
+  EXPECT_FALSE(window.SendFileList(a + "\n" + b + "\n", ""));
+  EXPECT_FALSE(CardHas("a.txt"));
+  EXPECT_FALSE(CardHas("b.txt"));
+  EXPECT_TRUE(prompter.Texts().empty()) << "a cancelled send says nothing";
+}
+
+TEST_F(SendBatchTest, NoProgressRunsWithoutAWindow) {
+  std::string a = PcFile("a.txt");
+  window.SetNoProgress(true);
+  EXPECT_TRUE(window.SendFileList(a + "\n", ""));
+  EXPECT_EQ(progress.log.opened, 0);
+  EXPECT_TRUE(CardHas("a.txt"));
+}
+
+TEST_F(SendBatchTest, ANoteOutsideTheNoteTypesIsRefusedWithItsMessage) {
+  std::string song = PcFile("song.mp3", std::string(4000, '\xff'));
+  prompter.Answer(PromptResult::Ok);
+  EXPECT_FALSE(window.SendFileList(song + "\n", "\\NOTES"));
+  EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"The file '" + song + "' is not a valid note file."});
+  std::string note = PcFile("n1.txt");
+  EXPECT_TRUE(window.SendFileList(note + "\n", "\\NOTES\\Sub"));
+  EXPECT_TRUE(CardHas("NOTES/Sub/n1.txt"));
+}
+
+class SmallCardTest : public WindowOnCard {
+ protected:
+  SmallCardTest() { capacity = "64K"; }
+};
+
+TEST_F(SmallCardTest, AFullCardStopsTheBatchWithItsMessageEvenInQuietMode) {
+  std::string big = PcFile("big.txt", std::string(200000, 'x')), small = PcFile("small.txt");
+  window.SetQuiet(true);
+  EXPECT_FALSE(window.SendFileList(big + "\n" + small + "\n", ""));
+  EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"Flash Card is full."});
+  EXPECT_FALSE(CardHas("big.txt"));
+  EXPECT_FALSE(CardHas("small.txt")) << "the batch stops";
+}
+
+TEST(SendWithoutDeviceTest, NoDeviceMeansNothingIsSentAndTheUserIsTold) {
+  testing_support::TempDir temp;
+  testing_support::ScopedEnv runtime{"XDG_RUNTIME_DIR", temp / "run"};
+  testing_support::ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
+  testing_support::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
+  std::filesystem::create_directories(temp / "run");
+  app::ProgramUtilities utilities{kStage + "/ql"};
+  app::ScriptedPrompter prompter;
+  app::CQLUI window{utilities, prompter};
+  ASSERT_TRUE(window.InitializeComponents());
+  EXPECT_FALSE(window.IsConnected());
+  std::string a = temp.Write("a.txt", "x");
+  EXPECT_FALSE(window.SendFileList(a + "\n", ""));
+  ASSERT_EQ(prompter.Texts().size(), 1u);
+  EXPECT_EQ(prompter.Texts()[0].rfind("The Quillet is not connected.", 0), 0u);
+}
+
+}  // namespace
+}  // namespace window_test

@@ -1,0 +1,107 @@
+#pragma once
+// The main window's controller on a simulated Quillet: the staged device
+// library and engines, a temporary card attached to a private runtime
+// folder, a window on paper and scripted message boxes.
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "app/CQLUI.h"
+#include "app/ScriptedPrompter.h"
+#include "platform/Process.h"
+#include "support/FakeView.h"
+#include "support/TempDir.h"
+
+namespace window_test {
+
+inline const std::string kStage = QUILLET_STAGE_DIR;
+
+inline int QlCard(std::vector<std::string> args) {
+  args.insert(args.begin(), kStage + "/qlcard");
+  platform::ProcessOptions options;
+  options.quiet = true;
+  return platform::RunProcess(args, 20000, options).value_or(-1);
+}
+
+// A progress window that records what it was told and cancels on request.
+class FakeProgress : public app::ProgressWindow {
+ public:
+  struct Log {
+    std::vector<std::string> captions;
+    std::vector<std::pair<int, int>> updates;
+    int cancelAtUpdate = -1;  // Update number (from 0) that sees Cancel
+    int opened = 0;
+  };
+  explicit FakeProgress(Log& log) : log_(log) { ++log_.opened; }
+  bool Update(int position, int range) override {
+    log_.updates.push_back({position, range});
+    if (log_.cancelAtUpdate >= 0 && static_cast<int>(log_.updates.size()) > log_.cancelAtUpdate) cancelled_ = true;
+    return !cancelled_;
+  }
+  bool WasCancelled() const override { return cancelled_; }
+  void SetText(const std::string&) override {}
+  void SetCaption(const std::string& caption) override { log_.captions.push_back(caption); }
+
+ private:
+  Log& log_;
+  bool cancelled_ = false;
+};
+
+class FakeProgressFactory : public app::ProgressFactory {
+ public:
+  FakeProgress::Log log;
+  std::unique_ptr<app::ProgressWindow> Open(const std::string& caption, bool) override {
+    log.captions.push_back(caption);
+    return std::make_unique<FakeProgress>(log);
+  }
+};
+
+class WindowOnCard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(temp / "run");
+    card = temp / "card";
+    ASSERT_EQ(QlCard({"create", card, "--capacity", capacity}), 0);
+    ASSERT_EQ(QlCard({"attach", card}), 0);
+    window.SetView(&view);
+    window.SetDialogs(&view);
+    window.SetProgressFactory(&progress);
+    window.Settings().Load(store, utilities.GetTempFolder());
+    window.SetConfigStore(&store);
+    ASSERT_TRUE(window.InitializeComponents()) << ::testing::PrintToString(prompter.Texts());
+    ASSERT_TRUE(window.IsConnected());
+    prompter.Clear();
+  }
+
+  std::string PcFile(const std::string& name, const std::string& content = "text\n") {
+    return temp.Write("pc/" + name, content);
+  }
+  std::string OnCard(const std::string& relative) const { return card + "/" + relative; }
+  bool CardHas(const std::string& relative) const { return std::filesystem::exists(OnCard(relative)); }
+  // Selects the list lines whose texts are given.
+  void Select(const std::vector<std::string>& texts) {
+    view.selected.clear();
+    for (size_t i = 0; i < view.items.size(); ++i) {
+      for (const auto& t : texts)
+        if (view.items[i].text == t) view.selected.push_back(static_cast<int>(i));
+    }
+  }
+
+  std::string capacity = "8M";
+  testing_support::TempDir temp;
+  testing_support::ScopedEnv runtime{"XDG_RUNTIME_DIR", temp / "run"};
+  testing_support::ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
+  testing_support::ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
+  testing_support::ScopedEnv cache{"XDG_CACHE_HOME", temp / "cache"};
+  testing_support::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
+  std::string card;
+  app::ProgramUtilities utilities{kStage + "/ql"};
+  app::ScriptedPrompter prompter;
+  platform::MemoryConfigStore store;
+  app::CQLUI window{utilities, prompter};
+  testing_support::FakeView view;
+  FakeProgressFactory progress;
+};
+
+}  // namespace window_test
