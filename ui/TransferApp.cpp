@@ -44,9 +44,15 @@ int RunInteractive(app::CQLUI& window, WxPrompter* wxPrompter, AutomationPrompte
   platform::HandoffServer server;
   server.Listen(app::HandoffSocketPath(),
                 [&](const platform::HandoffFrame& f, int id) { return receiver.OnFrame(f, id); });
+  // A hand-off may run a whole send inside this timer's handler. The timer is
+  // restarted first, so it keeps firing in the loops that the send runs
+  // (progress, message boxes) and other instances get their answer meanwhile.
   wxTimer poll;
-  poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { server.Poll(); });
-  poll.Start(50);
+  poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    poll.StartOnce(50);
+    server.Poll();
+  });
+  poll.StartOnce(50);
 
   frame.ShowModal();
 

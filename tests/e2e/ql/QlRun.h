@@ -58,6 +58,17 @@ class QlSandbox {
     }
     return false;
   }
+  // Makes and attaches a simulated card; its folder.
+  std::string AttachCard(const std::vector<std::string>& options = {}) {
+    std::string card = dir_ / ("card" + std::to_string(++cards_));
+    std::vector<std::string> create{std::string(QUILLET_STAGE_DIR) + "/qlcard", "create", card};
+    create.insert(create.end(), options.begin(), options.end());
+    platform::ProcessOptions quiet;
+    quiet.quiet = true;
+    platform::RunProcess(create, 20000, quiet);
+    platform::RunProcess({std::string(QUILLET_STAGE_DIR) + "/qlcard", "attach", card}, 20000, quiet);
+    return card;
+  }
   std::string SettingsPath() const { return dir_ / "config/OVR/Quillet Transfer/settings.ini"; }
   std::string RuntimeFolder() const { return dir_ / "runtime/quillet-transfer"; }
   const testing_support::TempDir& Dir() const { return dir_; }
@@ -66,6 +77,23 @@ class QlSandbox {
   testing_support::TempDir dir_;
   testing_support::ScopedEnv runtime_, config_, data_, cache_, log_, audio_;
   std::string programFolder_;
+  int cards_ = 0;
+};
+
+// A first instance with its window, ended with the test.
+class FirstInstance {
+ public:
+  FirstInstance(QlSandbox& box, const std::string& answers = {}) : answers_("QL_PROMPT_ANSWERS", answers) {
+    pid_ = box.Start({});
+  }
+  ~FirstInstance() { platform::KillProcess(pid_); }
+  int Pid() const { return pid_; }
+  // Nothing while it still runs.
+  std::optional<int> ExitCode(int waitMs) { return platform::WaitForProcess(pid_, waitMs); }
+
+ private:
+  testing_support::ScopedEnv answers_;
+  int pid_;
 };
 
 }  // namespace e2e

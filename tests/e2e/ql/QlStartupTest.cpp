@@ -1,6 +1,8 @@
 // ql as a process: the ways it runs, its exit codes and its start-up messages.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "QlRun.h"
 #include "platform/SingleInstance.h"
 
@@ -38,6 +40,47 @@ TEST(QlStartupTest, AMissingDeviceLibraryIsReportedAndEndsWithOne) {
             "message: Quillet Transfer|Unable to load DvLink.dll.\\nplease reinstall the program.\\n\\n"
             "LoadLibrary failed.\nanswer: ok\n");
   EXPECT_FALSE(std::filesystem::exists(box.SettingsPath())) << "a failed start saves nothing";
+}
+
+TEST(QlStartupTest, EachStartFailureShowsItsMessageAndEndsWithOne) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::string& program, QlSandbox& box)> breakIt;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"library without DV_Initialize",
+       [](const std::string& program, QlSandbox&) {
+         std::filesystem::copy_file(std::string(STUB_ROOT) + "/0/DvLink.so", program + "/DvLink.so",
+                                    std::filesystem::copy_options::overwrite_existing);
+       },
+       "Unable to load DvLink.dll.\\nplease reinstall the program.\\n\\nFunction number = 0"},
+      {"no speech engine",
+       [](const std::string& program, QlSandbox&) { std::filesystem::remove(program + "/common/ovr/bin/tne.so"); },
+       "Unable to load TNE."},
+      {"no audio engine",
+       [](const std::string& program, QlSandbox&) { std::filesystem::remove(program + "/common/ovr/bin/murmex.so"); },
+       "Unable to start Murmex."},
+      {"no braille translator",
+       [](const std::string& program, QlSandbox&) { std::filesystem::remove(program + "/common/ovr/bin/qbx.so"); },
+       "Unable to start the QBX braille translator."},
+      {"no braille table",
+       [](const std::string& program, QlSandbox&) { std::filesystem::remove(program + "/common/ovr/bin/qbxusrev.bin"); },
+       "Unable to set braille translation table."},
+      {"a device of another maker",
+       [](const std::string&, QlSandbox& box) { box.AttachCard({"--maker", "Other"}); },
+       "This software only operates with the Quillet device."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QlSandbox box;
+    std::string program = box.CopyProgramFolder();
+    c.breakIt(program, box);
+    EXPECT_EQ(box.Run({}), 1);
+    EXPECT_EQ(box.Log(), "message: Quillet Transfer|" + c.message + "\nanswer: ok\n");
+    std::filesystem::remove(box.Dir() / "prompts.log");
+    EXPECT_EQ(box.Run({"/init"}), 0) << "the init run ends with 0 all the same";
+  }
 }
 
 }  // namespace
