@@ -1,0 +1,140 @@
+// The real main window on a simulated card: its controls, their labels and
+// the keys of the device list, driven by real key events.
+#include "ui/MainWindow.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/listbox.h>
+#include <wx/stattext.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include "app/CQLUI.h"
+#include "app/ScriptedPrompter.h"
+#include "platform/Process.h"
+#include "resources/ids.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const std::string kStage = QUILLET_STAGE_DIR;
+
+void Settle(int ms = 150) {
+  for (int i = 0; i < ms / 10; ++i) {
+    wxTheApp->Yield(true);
+    wxMilliSleep(10);
+  }
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(temp / "run");
+    card = temp / "card";
+    platform::ProcessOptions quiet;
+    quiet.quiet = true;
+    ASSERT_EQ(platform::RunProcess({kStage + "/qlcard", "create", card}, 20000, quiet), 0);
+    ASSERT_EQ(platform::RunProcess({kStage + "/qlcard", "attach", card}, 20000, quiet), 0);
+    std::filesystem::create_directories(card + "/Books");
+    std::ofstream(card + "/readme.txt") << "r";
+    window.Settings().Load(store, utilities.GetTempFolder());
+    window.SetConfigStore(&store);
+    ASSERT_TRUE(window.InitializeComponents());
+    frame = new ui::MainWindow(window, nullptr);
+    frame->Show();
+    Settle(300);
+    list = static_cast<wxListBox*>(frame->FindWindow(res::IDC_DEVICE_LIST));
+    ASSERT_NE(list, nullptr);
+  }
+  void TearDown() override {
+    frame->Destroy();
+    Settle(50);
+  }
+  void SelectLine(const std::string& text) {
+    int line = list->FindString(text);
+    ASSERT_NE(line, wxNOT_FOUND) << text;
+    list->DeselectAll();
+    list->SetSelection(line);
+  }
+  // A key pressed on the device list, as the keyboard would.
+  void Press(int key) {
+    wxUIActionSimulator sim;
+    sim.MouseMove(list->GetScreenRect().GetPosition() + wxPoint(20, 20));
+    list->SetFocus();
+    Settle(100);
+    sim.Char(key);
+    Settle(300);
+  }
+
+  testing_support::TempDir temp;
+  testing_support::ScopedEnv runtime{"XDG_RUNTIME_DIR", temp / "run"};
+  testing_support::ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
+  testing_support::ScopedEnv cache{"XDG_CACHE_HOME", temp / "cache"};
+  testing_support::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
+  std::string card;
+  app::ProgramUtilities utilities{kStage + "/ql"};
+  app::ScriptedPrompter prompter;
+  platform::MemoryConfigStore store;
+  app::CQLUI window{utilities, prompter};
+  ui::MainWindow* frame = nullptr;
+  wxListBox* list = nullptr;
+};
+
+TEST_F(MainWindowTest, ControlsCarryTheirIdsLabelsAndMnemonics) {
+  struct Control { int id; const char* label; };
+  const Control buttons[] = {{res::IDC_QUEUED, "Q&ueued..."}, {res::IDC_OPTIONS, "&Options..."},
+                             {res::IDC_HELP, "&Help..."},     {res::IDC_ABOUT, "&About..."},
+                             {res::IDC_CLOSE, "Close"},       {res::IDC_SEND, "&Send"}};
+  for (const Control& c : buttons) {
+    wxWindow* w = frame->FindWindow(c.id);
+    ASSERT_NE(w, nullptr) << c.label;
+    EXPECT_EQ(w->GetLabel(), c.label);
+  }
+  for (int id : {res::IDC_DEVICE_FOLDER, res::IDC_DEVICE_LIST, res::IDC_FAVOURITES, res::IDC_PREVIEW, res::IDC_STATUS}) {
+    EXPECT_NE(frame->FindWindow(id), nullptr) << id;
+  }
+  // Each labelled control comes right after its label, which names it.
+  struct Labelled { int id; const char* label; const char* name; };
+  const Labelled labelled[] = {{res::IDC_FAVOURITES, "Favo&rites:", "Favorites"},
+                               {res::IDC_PREVIEW, "&Preview:", "Preview"},
+                               {res::IDC_DEVICE_FOLDER, "Quillet Fol&der:", "Quillet Folder"},
+                               {res::IDC_DEVICE_LIST, "&Files:", "Files"}};
+  for (const Labelled& l : labelled) {
+    wxWindow* control = frame->FindWindow(l.id);
+    wxWindow* before = control->GetPrevSibling();
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->GetLabel(), l.label);
+    EXPECT_EQ(control->GetName(), l.name);
+  }
+  EXPECT_NE(static_cast<wxStaticText*>(frame->FindWindow(res::IDC_STATUS))->GetLabel().Find(" free, "), wxNOT_FOUND) << "the space line";
+}
+
+TEST_F(MainWindowTest, EnterOpensAFolderAndBackspaceGoesBackUp) {
+  SelectLine("Books <folder>");
+  Press(WXK_RETURN);
+  EXPECT_EQ(window.CurrentDeviceFolder(), "\\Books");
+  EXPECT_EQ(list->GetString(0), "<folder is empty>");
+  Press(WXK_BACK);
+  EXPECT_EQ(window.CurrentDeviceFolder(), "\\");
+  Press(WXK_BACK);
+  EXPECT_EQ(prompter.Beeps(), 1) << "Backspace at the root beeps";
+}
+
+TEST_F(MainWindowTest, DeleteAsksAndRemovesTheSelectedFile) {
+  SelectLine("readme.txt");
+  prompter.Answer(app::PromptResult::Yes);
+  Press(WXK_DELETE);
+  EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"Are you sure you want to delete the file 'readme.txt' from the Quillet?"});
+  EXPECT_FALSE(std::filesystem::exists(card + "/readme.txt"));
+  EXPECT_EQ(list->FindString("readme.txt"), wxNOT_FOUND);
+}
+
+TEST_F(MainWindowTest, EscapeNeverClosesTheWindow) {
+  Press(WXK_ESCAPE);
+  EXPECT_TRUE(frame->IsShown());
+}
+
+}  // namespace
