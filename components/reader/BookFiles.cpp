@@ -3,7 +3,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <filesystem>
+#include <vector>
+#include <unordered_map>
 
 namespace reader {
 namespace {
@@ -43,6 +44,33 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
+std::string LookUpFile(const std::string& path);
+
+// Joins an absolute folder and a relative path, resolving "." and ".."
+// segments and repeated separators.
+std::string NormalJoin(const std::string& folder, const std::string& relative) {
+  std::vector<std::string> parts;
+  auto add = [&parts](const std::string& text) {
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t slash = text.find('/', start);
+      size_t end = slash == std::string::npos ? text.size() : slash;
+      std::string part = text.substr(start, end - start);
+      if (part == "..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (!part.empty() && part != ".") {
+        parts.push_back(std::move(part));
+      }
+      start = end + 1;
+    }
+  };
+  add(folder);
+  add(relative);
+  std::string out;
+  for (const std::string& part : parts) out += "/" + part;
+  return out.empty() ? "/" : out;
+}
+
 }  // namespace
 
 std::string LowerAscii(std::string text) {
@@ -80,14 +108,26 @@ Reference ResolveReference(const std::string& bookFolder, const std::string& fro
   if (target.empty()) target = FileNameOf(fromFile);  // "#id" refers to the same file
   if (target.find(':') != std::string::npos || target.front() == '/') return result;  // URLs, absolute paths
 
-  std::filesystem::path joined = std::filesystem::path(FolderOf(fromFile)) / target;
-  std::string normal = joined.lexically_normal().string();
+  std::string normal = NormalJoin(FolderOf(fromFile), target);
   if (IsInside(bookFolder, normal)) result.path = normal;
   return result;
 }
 
 std::string FindExistingFile(const std::string& path) {
   if (path.empty()) return {};
+  // A book refers to the same few files thousands of times; the program is
+  // short-lived, so the answers are kept for its run.
+  static std::unordered_map<std::string, std::string> known;
+  auto found = known.find(path);
+  if (found != known.end()) return found->second;
+  std::string result = LookUpFile(path);
+  known.emplace(path, result);
+  return result;
+}
+
+namespace {
+
+std::string LookUpFile(const std::string& path) {
   if (Exists(path)) return path;
   // Walk the components from the root, matching each missing one without case.
   std::string built;
@@ -118,5 +158,7 @@ std::string FindExistingFile(const std::string& path) {
   }
   return built;
 }
+
+}  // namespace
 
 }  // namespace reader

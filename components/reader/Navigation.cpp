@@ -125,11 +125,7 @@ std::string FormatIndex(const Book& book, const Timeline& timeline, const Naviga
   for (const PlannedPoint& point : plan.points)
     out += "point " + std::to_string(point.id) + " " + std::to_string(point.frame) + " " +
            std::to_string(point.position) + " " + point.label + "\n";
-  char buffer[64];
-  for (const TimedClip& clip : timeline.clips) {
-    std::snprintf(buffer, sizeof buffer, " %.3f %.3f ", clip.clip.begin, clip.clip.end);
-    out += "clip " + std::to_string(clip.start) + " " + std::to_string(clip.length) + buffer + clip.clip.file + "\n";
-  }
+  out += "clips " + std::to_string(timeline.clips.size()) + "\n";
   return out;
 }
 

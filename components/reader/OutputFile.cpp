@@ -49,7 +49,10 @@ bool OutputFile::Finish(std::string& error) {
     error = "Cannot write " + finalPath_ + ".";
     return false;
   }
-  bool ok = std::fflush(stream_) == 0 && fsync(fileno(stream_)) == 0;
+  // No fsync: these are work files read at once by the caller; what matters
+  // is that a failed or killed run never leaves a partial file, which the
+  // rename after a complete write ensures.
+  bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
   ok = std::fclose(stream_) == 0 && ok;
   stream_ = nullptr;
   if (!ok) error = "Cannot write " + finalPath_ + ": " + std::strerror(errno) + ".";

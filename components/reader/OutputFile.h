@@ -17,7 +17,7 @@ class OutputFile {
   bool Open(std::string& error);
   std::FILE* Stream() { return stream_; }
   bool Write(const std::string& data, std::string& error);
-  // Flushes to disk and closes; the file keeps its temporary name.
+  // Flushes and closes; the file keeps its temporary name.
   bool Finish(std::string& error);
   // Renames a finished file to its final name.
   bool Commit(std::string& error);

@@ -1,7 +1,8 @@
 #include "Timeline.h"
 
 #include <cstdlib>
-#include <map>
+#include <set>
+#include <unordered_set>
 
 #include "AudioDecoder.h"
 #include "AudioFormat.h"
@@ -68,12 +69,24 @@ namespace {
 class SmilWalker {
  public:
   SmilWalker(const Book& book, Timeline& timeline, std::string& error)
-      : book_(book), timeline_(timeline), error_(error) {}
+      : book_(book), timeline_(timeline), error_(error) {
+    // Only the elements the book's points and title refer to become anchors;
+    // a book has many times more SMIL elements than points.
+    auto want = [this](const std::string& ref) {
+      size_t hash = ref.find('#');
+      if (hash != std::string::npos) wanted_[ref.substr(0, hash)].insert(ref.substr(hash + 1));
+    };
+    for (const NavTarget& point : book.points) want(point.smilRef);
+    want(book.titleRef);
+  }
 
   bool ReadFile(const std::string& smilPath) {
     pugi::xml_document document;
     if (!LoadXmlFile(smilPath, document, error_)) return false;
     smilPath_ = smilPath;
+    auto wanted = wanted_.find(smilPath);
+    wantedIds_ = wanted == wanted_.end() ? nullptr : &wanted->second;
+    audioCache_ = textCache_ = {};
     timeline_.fileStart.emplace(smilPath, timeline_.clips.size());
     pugi::xml_node root = document.document_element();
     pugi::xml_node body = root.child("body");
@@ -85,71 +98,69 @@ class SmilWalker {
       error_ = smilPath + " is not a SMIL file.";
       return false;
     }
-    if (!Walk(body)) return false;
+    if (!Walk(body, nullptr)) return false;
     waitingForText_.clear();
     return true;
   }
 
  private:
-  bool Walk(const pugi::xml_node& element) {
-    std::string name = LocalName(element);
+  // Walks an element and what it holds; `textAnchor` receives the anchor of
+  // a text element with an id, which its parent widens to its own clips.
+  bool Walk(const pugi::xml_node& element, Anchor** textAnchor) {
+    bool isText = IsNamed(element, "text");
     std::string id = AttributeValue(element, "id");
-    std::string key;
     size_t start = timeline_.clips.size();
-    if (!id.empty()) {
-      key = smilPath_ + "#" + id;
-      Anchor& anchor = timeline_.anchors[key];
-      anchor.firstClip = anchor.endClip = timeline_.clips.size();
-      if (name != "text") waitingForText_.push_back(key);
+    Anchor* anchor = nullptr;
+    if (!id.empty() && wantedIds_ && wantedIds_->count(id)) {
+      // Anchors are nodes of an unordered_map: their addresses stay put.
+      anchor = &timeline_.anchors[smilPath_ + "#" + id];
+      anchor->firstClip = anchor->endClip = start;
+      if (!isText) waitingForText_.push_back(anchor);
     }
-    if (name == "audio") {
-      if (!AddClip(element)) return false;
-    } else if (name == "text") {
-      NoteText(element, key);
+    if (isText) {
+      NoteText(element, anchor);
+      if (textAnchor) *textAnchor = anchor;
+      return true;
     }
+    if (IsNamed(element, "audio")) return AddClip(element);
+    std::vector<Anchor*> texts;
     for (pugi::xml_node child : element.children()) {
-      if (child.type() == pugi::node_element && !Walk(child)) return false;
+      if (child.type() != pugi::node_element) continue;
+      Anchor* text = nullptr;
+      if (!Walk(child, &text)) return false;
+      if (text) texts.push_back(text);
     }
-    if (!key.empty()) timeline_.anchors[key].endClip = timeline_.clips.size();
-    // A text element stands for the audio of the element around it.
     size_t end = timeline_.clips.size();
-    for (pugi::xml_node child : element.children()) {
-      if (!IsNamed(child, "text")) continue;
-      std::string childId = AttributeValue(child, "id");
-      if (childId.empty()) continue;
-      auto found = timeline_.anchors.find(smilPath_ + "#" + childId);
-      if (found != timeline_.anchors.end() && found->second.firstClip == found->second.endClip) {
-        found->second.firstClip = start;
-        found->second.endClip = end;
-      }
+    if (anchor) anchor->endClip = end;
+    // A text element stands for the audio of the element around it.
+    for (Anchor* text : texts) {
+      text->firstClip = start;
+      text->endClip = end;
     }
     return true;
   }
 
-  void NoteText(const pugi::xml_node& element, const std::string& ownKey) {
+  void NoteText(const pugi::xml_node& element, Anchor* own) {
     std::string src = AttributeValue(element, "src");
     if (src.empty()) return;
-    Reference ref = ResolveReference(book_.folder, smilPath_, src);
-    if (ref.path.empty()) return;
-    std::string existing = FindExistingFile(ref.path);
+    size_t hash = src.find('#');
+    std::string fragment = hash == std::string::npos ? std::string() : src.substr(hash + 1);
+    const std::string& existing = Resolve(textCache_, src.substr(0, hash));
     if (existing.empty()) return;  // text that is missing only shortens the text request
-    if (seenText_.emplace(existing, true).second) timeline_.textFiles.push_back(existing);
-    std::string textRef = existing + "#" + ref.fragment;
-    for (const std::string& key : waitingForText_) timeline_.anchors[key].textRef = textRef;
+    if (seenText_.insert(existing).second) timeline_.textFiles.push_back(existing);
+    std::string textRef = existing + "#" + fragment;
+    for (Anchor* waiting : waitingForText_) waiting->textRef = textRef;
     waitingForText_.clear();
-    if (!ownKey.empty()) timeline_.anchors[ownKey].textRef = textRef;
+    if (own) own->textRef = textRef;
   }
 
   bool AddClip(const pugi::xml_node& element) {
     std::string src = AttributeValue(element, "src");
-    Reference ref = ResolveReference(book_.folder, smilPath_, src);
-    if (src.empty() || ref.path.empty()) {
-      error_ = smilPath_ + " refers to audio outside the book (\"" + src + "\").";
-      return false;
-    }
-    std::string file = ExistingAudio(ref.path);
+    const std::string& file = Resolve(audioCache_, src.substr(0, src.find('#')));
     if (file.empty()) {
-      error_ = "The audio file " + ref.path + " is missing.";
+      Reference ref = ResolveReference(book_.folder, smilPath_, src);
+      error_ = src.empty() || ref.path.empty() ? smilPath_ + " refers to audio outside the book (\"" + src + "\")."
+                                               : "The audio file " + ref.path + " is missing.";
       return false;
     }
     AudioClip clip;
@@ -184,21 +195,33 @@ class SmilWalker {
     return true;
   }
 
-  std::string ExistingAudio(const std::string& path) {
-    auto found = audioFiles_.find(path);
-    if (found != audioFiles_.end()) return found->second;
-    std::string existing = FindExistingFile(path);
-    audioFiles_.emplace(path, existing);
-    return existing;
+  // The existing file a reference of the current SMIL file names; the last
+  // answer is kept, since consecutive elements nearly always name the same file.
+  struct LastReference {
+    std::string href;
+    std::string path;
+    bool valid = false;
+  };
+  const std::string& Resolve(LastReference& last, const std::string& href) {
+    if (!last.valid || last.href != href) {
+      Reference ref = ResolveReference(book_.folder, smilPath_, href);
+      last.href = href;
+      last.path = href.empty() ? std::string() : FindExistingFile(ref.path);
+      last.valid = true;
+    }
+    return last.path;
   }
 
   const Book& book_;
   Timeline& timeline_;
   std::string& error_;
   std::string smilPath_;
-  std::vector<std::string> waitingForText_;
-  std::map<std::string, std::string> audioFiles_;
-  std::map<std::string, bool> seenText_;
+  std::vector<Anchor*> waitingForText_;
+  std::unordered_map<std::string, std::unordered_set<std::string>> wanted_;
+  const std::unordered_set<std::string>* wantedIds_ = nullptr;
+  LastReference audioCache_;
+  LastReference textCache_;
+  std::set<std::string> seenText_;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "XmlText.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 #include "BookFiles.h"
@@ -28,12 +30,15 @@ std::string LocalName(const pugi::xml_node& node) {
 }
 
 bool IsNamed(const pugi::xml_node& node, const char* lowerLocalName) {
-  return node.type() == pugi::node_element && LocalName(node) == lowerLocalName;
+  if (node.type() != pugi::node_element) return false;
+  const char* name = node.name();
+  const char* colon = std::strrchr(name, ':');
+  return strcasecmp(colon ? colon + 1 : name, lowerLocalName) == 0;
 }
 
 std::string AttributeValue(const pugi::xml_node& node, const char* lowerName) {
   for (pugi::xml_attribute attribute : node.attributes()) {
-    if (LowerAscii(attribute.name()) == lowerName) return attribute.value();
+    if (strcasecmp(attribute.name(), lowerName) == 0) return attribute.value();
   }
   return {};
 }
