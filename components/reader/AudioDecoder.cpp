@@ -33,6 +33,7 @@ void AudioFileDecoder::Close() {
   }
   path_.clear();
   position_ = 0;
+  pastEnd_ = false;
 }
 
 bool AudioFileDecoder::Open(const std::string& path, std::string& error) {
@@ -80,11 +81,19 @@ bool AudioFileDecoder::Open(const std::string& path, std::string& error) {
 
 bool AudioFileDecoder::Seek(uint64_t sample) {
   if (sample == position_) return true;
+  pastEnd_ = false;
   if (mpg_) {
     off_t reached = mpg123_seek(mpg_, static_cast<off_t>(sample), SEEK_SET);
     if (reached < 0) return false;
-    position_ = static_cast<uint64_t>(reached);
-    return position_ == sample;
+    if (static_cast<uint64_t>(reached) != sample) {
+      // Only a place past the end of the file may be missed: books often let
+      // a clip run a little beyond their recording. What follows is silence.
+      off_t length = mpg123_length(mpg_);
+      if (length < 0 || sample < static_cast<uint64_t>(length)) return false;
+      pastEnd_ = true;
+    }
+    position_ = sample;
+    return true;
   }
   if (snd_) {
     if (sample >= frames_) {
@@ -99,7 +108,7 @@ bool AudioFileDecoder::Seek(uint64_t sample) {
 }
 
 size_t AudioFileDecoder::Read(float* out, size_t count) {
-  if (count == 0) return 0;
+  if (count == 0 || pastEnd_) return 0;
   size_t got = 0;
   if (mpg_) {
     for (int attempt = 0; attempt < 4 && got == 0; ++attempt) {

@@ -39,6 +39,7 @@ class AudioFileDecoder {
   int channels_ = 1;
   uint64_t position_ = 0;
   uint64_t frames_ = 0;  // libsndfile's length
+  bool pastEnd_ = false;  // sought beyond the end of an MP3 file
   std::vector<float> interleaved_;
 };
 

@@ -2,11 +2,11 @@
 
 #include <gumbo.h>
 
-#include <fstream>
 #include <set>
 #include <sstream>
 
 #include "BookFiles.h"
+#include "HtmlDocument.h"
 #include "XmlText.h"
 
 namespace reader {
@@ -61,7 +61,8 @@ class LineBuilder {
 };
 
 // DTBook and other XML text documents.
-void WalkXml(const pugi::xml_node& node, const std::string& file, LineBuilder& lines) {
+void WalkXml(const pugi::xml_node& node, const std::string& file, LineBuilder& lines, int depth = 0) {
+  if (depth > kMaxNesting) return;
   for (pugi::xml_node child : node.children()) {
     if (lines.Full()) return;
     if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
@@ -81,7 +82,7 @@ void WalkXml(const pugi::xml_node& node, const std::string& file, LineBuilder& l
       lines.Page(CollapsedText(child));
       continue;
     }
-    WalkXml(child, file, lines);
+    WalkXml(child, file, lines, depth + 1);
     if (kind != Kind::Inline) lines.Flush();
   }
 }
@@ -92,13 +93,14 @@ std::string GumboAttribute(const GumboNode* node, const char* name) {
   return attribute ? attribute->value : std::string();
 }
 
-std::string GumboText(const GumboNode* node) {
+std::string GumboText(const GumboNode* node, int depth = 0) {
+  if (depth > kMaxNesting) return {};
   if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA)
     return node->v.text.text;
   if (node->type != GUMBO_NODE_ELEMENT) return {};
   std::string text;
   const GumboVector& children = node->v.element.children;
-  for (unsigned i = 0; i < children.length; ++i) text += GumboText(static_cast<const GumboNode*>(children.data[i]));
+  for (unsigned i = 0; i < children.length; ++i) text += GumboText(static_cast<const GumboNode*>(children.data[i]), depth + 1);
   return text;
 }
 
@@ -111,7 +113,8 @@ bool IsPageSpan(const GumboNode* node) {
   return false;
 }
 
-void WalkHtml(const GumboNode* node, const std::string& file, LineBuilder& lines) {
+void WalkHtml(const GumboNode* node, const std::string& file, LineBuilder& lines, int depth = 0) {
+  if (depth > kMaxNesting) return;
   const GumboVector& children = node->v.element.children;
   for (unsigned i = 0; i < children.length && !lines.Full(); ++i) {
     const GumboNode* child = static_cast<const GumboNode*>(children.data[i]);
@@ -132,17 +135,17 @@ void WalkHtml(const GumboNode* node, const std::string& file, LineBuilder& lines
       lines.Page(CollapseSpace(GumboText(child)));
       continue;
     }
-    WalkHtml(child, file, lines);
+    WalkHtml(child, file, lines, depth + 1);
     if (kind != Kind::Inline) lines.Flush();
   }
 }
 
-const GumboNode* FindBody(const GumboNode* node) {
-  if (node->type != GUMBO_NODE_ELEMENT) return nullptr;
+const GumboNode* FindBody(const GumboNode* node, int depth = 0) {
+  if (node->type != GUMBO_NODE_ELEMENT || depth > kMaxNesting) return nullptr;
   if (node->v.element.tag == GUMBO_TAG_BODY) return node;
   const GumboVector& children = node->v.element.children;
   for (unsigned i = 0; i < children.length; ++i)
-    if (const GumboNode* body = FindBody(static_cast<const GumboNode*>(children.data[i]))) return body;
+    if (const GumboNode* body = FindBody(static_cast<const GumboNode*>(children.data[i]), depth + 1)) return body;
   return nullptr;
 }
 
@@ -158,20 +161,10 @@ bool IsHtml(const std::string& path) {
 bool ReadDocument(const std::string& path, LineBuilder& lines, std::string& error) {
   lines.FileStart(path);
   if (IsHtml(path)) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      error = "Cannot read " + path + ".";
-      return false;
-    }
-    std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
-    if (!output) {
-      error = "Cannot parse " + path + ".";
-      return false;
-    }
-    if (const GumboNode* body = FindBody(output->root)) WalkHtml(body, path, lines);
+    HtmlDocument document;
+    if (!document.Load(path, error)) return false;
+    if (const GumboNode* body = FindBody(document.Root())) WalkHtml(body, path, lines);
     lines.Flush();
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
     return true;
   }
   pugi::xml_document document;

@@ -1,14 +1,12 @@
 // DAISY 2.02: the navigation control centre ncc.html lists the headings (the
 // navigation points) and page numbers, each linking to a SMIL element; the
 // SMIL files in the order of their first link are the reading order.
-#include <gumbo.h>
-
-#include <fstream>
 #include <set>
 #include <sstream>
 
 #include "BookFiles.h"
 #include "BookLoader.h"
+#include "HtmlDocument.h"
 #include "XmlText.h"
 
 namespace reader {
@@ -27,13 +25,14 @@ bool HasClass(const GumboNode* node, const char* wanted) {
   return false;
 }
 
-void AppendText(const GumboNode* node, std::string& out) {
+void AppendText(const GumboNode* node, std::string& out, int depth = 0) {
+  if (depth > kMaxNesting) return;
   if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA) {
     out += node->v.text.text;
   } else if (node->type == GUMBO_NODE_ELEMENT) {
     out += ' ';
     const GumboVector& children = node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i) AppendText(static_cast<const GumboNode*>(children.data[i]), out);
+    for (unsigned i = 0; i < children.length; ++i) AppendText(static_cast<const GumboNode*>(children.data[i]), out, depth + 1);
   }
 }
 
@@ -43,12 +42,12 @@ std::string TextOf(const GumboNode* node) {
   return CollapseSpace(raw);
 }
 
-const GumboNode* FirstLink(const GumboNode* node) {
-  if (node->type != GUMBO_NODE_ELEMENT) return nullptr;
+const GumboNode* FirstLink(const GumboNode* node, int depth = 0) {
+  if (node->type != GUMBO_NODE_ELEMENT || depth > kMaxNesting) return nullptr;
   if (node->v.element.tag == GUMBO_TAG_A && !Attribute(node, "href").empty()) return node;
   const GumboVector& children = node->v.element.children;
   for (unsigned i = 0; i < children.length; ++i)
-    if (const GumboNode* found = FirstLink(static_cast<const GumboNode*>(children.data[i]))) return found;
+    if (const GumboNode* found = FirstLink(static_cast<const GumboNode*>(children.data[i]), depth + 1)) return found;
   return nullptr;
 }
 
@@ -56,8 +55,8 @@ class NccReader {
  public:
   NccReader(Book& book, std::string& error) : book_(book), error_(error) {}
 
-  bool Walk(const GumboNode* node) {
-    if (node->type != GUMBO_NODE_ELEMENT) return true;
+  bool Walk(const GumboNode* node, int depth = 0) {
+    if (node->type != GUMBO_NODE_ELEMENT || depth > kMaxNesting) return true;
     GumboTag tag = node->v.element.tag;
     if (tag == GUMBO_TAG_META) {
       std::string name = LowerAscii(Attribute(node, "name"));
@@ -79,7 +78,7 @@ class NccReader {
     if (tag == GUMBO_TAG_A) NoteSmil(Attribute(node, "href"));
     const GumboVector& children = node->v.element.children;
     for (unsigned i = 0; i < children.length; ++i)
-      if (!Walk(static_cast<const GumboNode*>(children.data[i]))) return false;
+      if (!Walk(static_cast<const GumboNode*>(children.data[i]), depth + 1)) return false;
     return true;
   }
 
@@ -129,25 +128,15 @@ bool LoadDaisy202(const std::string& nccPath, Book& book, std::string& error) {
   book.format = BookFormat::Daisy202;
   book.entryFile = nccPath;
   book.folder = FolderOf(nccPath);
-  std::ifstream in(nccPath, std::ios::binary);
-  if (!in) {
-    error = "Cannot read " + nccPath + ".";
-    return false;
-  }
-  std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (html.find_first_not_of(" \t\r\n") == std::string::npos) {
+  HtmlDocument document;
+  if (!document.Load(nccPath, error)) return false;
+  if (document.Blank()) {
     error = nccPath + " is empty.";
     return false;
   }
-  GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
-  if (!output) {
-    error = "Cannot parse " + nccPath + ".";
-    return false;
-  }
   NccReader reader(book, error);
-  bool ok = reader.Walk(output->root);
+  bool ok = reader.Walk(document.Root());
   if (book.title.empty()) book.title = !reader.HeadingTitle().empty() ? reader.HeadingTitle() : reader.HtmlTitle();
-  gumbo_destroy_output(&kGumboDefaultOptions, output);
   for (const std::string& smil : book.smilFiles) {
     if (FindExistingFile(smil).empty()) {
       error = "The SMIL file " + smil + " is missing.";

@@ -71,7 +71,8 @@ class NcxReader {
   const std::string& Title() const { return title_; }
 
  private:
-  void NavPoints(const pugi::xml_node& parent) {
+  void NavPoints(const pugi::xml_node& parent, int depth = 0) {
+    if (depth > kMaxNesting) return;
     for (pugi::xml_node point : parent.children()) {
       if (!IsNamed(point, "navpoint")) continue;
       NavTarget target;
@@ -83,7 +84,7 @@ class NcxReader {
         target.smilRef = (existing.empty() ? ref.path : existing) + "#" + ref.fragment;
         book_.points.push_back(std::move(target));
       }
-      NavPoints(point);  // the points inside come after their parent in reading order
+      NavPoints(point, depth + 1);  // the points inside come after their parent in reading order
     }
   }
 

@@ -106,7 +106,11 @@ class SmilWalker {
  private:
   // Walks an element and what it holds; `textAnchor` receives the anchor of
   // a text element with an id, which its parent widens to its own clips.
-  bool Walk(const pugi::xml_node& element, Anchor** textAnchor) {
+  bool Walk(const pugi::xml_node& element, Anchor** textAnchor, int depth = 0) {
+    if (depth > kMaxNesting) {
+      error_ = smilPath_ + " is nested too deeply.";
+      return false;
+    }
     bool isText = IsNamed(element, "text");
     std::string id = AttributeValue(element, "id");
     size_t start = timeline_.clips.size();
@@ -127,7 +131,7 @@ class SmilWalker {
     for (pugi::xml_node child : element.children()) {
       if (child.type() != pugi::node_element) continue;
       Anchor* text = nullptr;
-      if (!Walk(child, &text)) return false;
+      if (!Walk(child, &text, depth + 1)) return false;
       if (text) texts.push_back(text);
     }
     size_t end = timeline_.clips.size();

@@ -44,13 +44,14 @@ std::string AttributeValue(const pugi::xml_node& node, const char* lowerName) {
 }
 
 namespace {
-void AppendText(const pugi::xml_node& node, std::string& out) {
+void AppendText(const pugi::xml_node& node, std::string& out, int depth = 0) {
+  if (depth > kMaxNesting) return;
   for (pugi::xml_node child : node.children()) {
     if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
       out += child.value();
     } else if (child.type() == pugi::node_element) {
       out += ' ';  // element boundaries separate words (<br/>, list items)
-      AppendText(child, out);
+      AppendText(child, out, depth + 1);
     }
   }
 }

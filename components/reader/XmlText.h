@@ -8,6 +8,11 @@
 
 namespace reader {
 
+// How deep the reader follows nested elements. Books nest a few dozen levels
+// at most; deeper documents are hostile or broken, and following them would
+// exhaust the stack.
+constexpr int kMaxNesting = 200;
+
 // Loads and parses an XML file. On failure `error` names the file and why.
 bool LoadXmlFile(const std::string& path, pugi::xml_document& document, std::string& error,
                  bool keepBlankText = false);

@@ -315,6 +315,22 @@ TEST(ReaderProgram, MalformedBooksFailCleanly) {
        replace("ncc.html", "<html><head><meta name=\"dc:identifier\" content=\"x\"/></head><body><p>nothing</p></body></html>"), {}},
       {"empty navigation map", Format::Daisy3, false,
        replace("book.ncx", "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\"><navMap/></ncx>"), {}},
+      {"SMIL nested deeper than any book", Format::Daisy3, false,
+       [](const std::string& f) {
+         std::ofstream smil(f + "/s1.smil");
+         smil << "<smil><body>";
+         for (int i = 0; i < 200000; ++i) smil << "<seq>";
+         for (int i = 0; i < 200000; ++i) smil << "</seq>";
+         smil << "</body></smil>";
+       },
+       {}},
+      {"ncc.html nested without end", Format::Daisy202, false,
+       [](const std::string& f) {
+         std::ofstream ncc(f + "/ncc.html");
+         ncc << "<html><body>";
+         for (int i = 0; i < 200000; ++i) ncc << "<div>";
+       },
+       {}},
       {"unknown identifier", Format::Daisy3, true, nullptr, {"/qlstart", "99", "/qlthrough", "99"}},
       {"end marker as a point", Format::Daisy3, true, nullptr, {"/qlstart", "0", "/qlthrough", "4"}},
       {"through before start", Format::Daisy3, true, nullptr, {"/qlstart", "2", "/qlthrough", "1"}},
