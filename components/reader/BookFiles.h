@@ -19,7 +19,9 @@ Reference ResolveReference(const std::string& bookFolder, const std::string& fro
                            const std::string& href);
 
 // The existing file for a resolved path, trying a case-insensitive match of
-// each missing component; empty when there is none.
+// each missing component; empty when there is none. Answers are kept for the
+// life of the process (the reader runs once per request), so a file created
+// after it was looked up stays unknown.
 std::string FindExistingFile(const std::string& path);
 
 std::string FolderOf(const std::string& path);
