@@ -100,6 +100,9 @@ TEST(AudioRetimeTest, FailuresLeaveNoFileBehind) {
   options.compressPausePercent = 101;
   EXPECT_EQ(audiotools::RetimeToMp3(wav, out, options), AudioResult::BadArgument);
   EXPECT_FALSE(std::filesystem::exists(out));
+  // Writing over the source would lose it.
+  EXPECT_EQ(audiotools::EncodeToMp3(wav, wav), AudioResult::BadArgument);
+  EXPECT_NEAR(Measure(wav).seconds, 3.0, 0.001);
 
   // A cancel from the progress callback stops the work and removes the file.
   int calls = 0;
