@@ -25,8 +25,10 @@
  *   5  TneSpeechSettings*, TNE_SETTINGS_WRITE    checks, applies and saves new settings
  *   5  char* buffer, TNE_SETTINGS_LIST_VOICES,   the voices on this system, one a line:
  *      bufferSize, 0                             "<voice>\t<description>\n"
- *   2  0, 0, 0, 0                                shut-down: closes the output, if any,
- *                                                and the speech library
+ *   2  0, 0, 0, 0                                shut-down: closes the output, if any;
+ *                                                start-up may follow again (the speech
+ *                                                library itself stays loaded for the
+ *                                                life of the process)
  *
  * The synthesiser's own settings (voice, rate, pitch) live in its settings
  * file $XDG_CONFIG_HOME/OVR/TNE/tne.ini, section [Speech], keys Voice, Rate,

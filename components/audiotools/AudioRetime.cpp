@@ -4,6 +4,7 @@
 #include <soundtouch/SoundTouch.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -77,6 +78,9 @@ AudioResult RetimeToMp3(const std::string& source, const std::string& target,
       options.compressPausePercent < 0 || options.compressPausePercent > 100) {
     return AudioResult::BadArgument;
   }
+  // Writing over the source would destroy it while it is being read.
+  std::error_code same;
+  if (std::filesystem::equivalent(source, target, same)) return AudioResult::BadArgument;
   std::unique_ptr<AudioDecoder> decoder = AudioDecoder::Open(source);
   if (!decoder) return AudioResult::CannotRead;
   const int rate = decoder->SampleRate();

@@ -39,7 +39,8 @@ const char* AudioResultText(AudioResult result);
 using AudioProgress = std::function<bool(uint64_t doneFrames, uint64_t totalFrames)>;
 
 // Decodes `source` (MP3, WAV, ...), applies the options and writes `target`
-// as MP3. On any failure or cancel no target file is left.
+// as MP3. On any failure or cancel no target file is left. The target must
+// not be the source itself (BadArgument).
 AudioResult RetimeToMp3(const std::string& source, const std::string& target,
                         const RetimeOptions& options, const AudioProgress& progress = {});
 

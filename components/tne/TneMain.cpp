@@ -14,6 +14,7 @@ namespace {
 
 struct Engine {
   std::mutex lock;
+  bool libraryReady = false;  // the speech library is initialised once per process
   bool started = false;
   int sampleRate = 0;
   SNDFILE* output = nullptr;
@@ -62,8 +63,16 @@ void CloseOutput(Engine& e) {
   e.output = nullptr;
 }
 
+// The speech library cannot be terminated and initialised again in one
+// process (its terminate call hangs the second time), so it is initialised
+// once and shut-down only closes our side; this library is never unmapped.
 int32_t Startup(Engine& e) {
   if (e.started) return TNE_OK;
+  if (e.libraryReady) {
+    e.started = true;
+    ApplySavedSettings(e);
+    return TNE_OK;
+  }
   espeak_ng_InitializePath(nullptr);
   espeak_ng_ERROR_CONTEXT context = nullptr;
   espeak_ng_STATUS status = espeak_ng_Initialize(&context);
@@ -76,6 +85,7 @@ int32_t Startup(Engine& e) {
   }
   espeak_SetSynthCallback(ReceiveSamples);
   e.sampleRate = espeak_ng_GetSampleRate();
+  e.libraryReady = true;
   e.started = true;
   ApplySavedSettings(e);
   return TNE_OK;
@@ -84,7 +94,6 @@ int32_t Startup(Engine& e) {
 int32_t Shutdown(Engine& e) {
   if (!e.started) return TNE_ERROR_NOT_STARTED;
   CloseOutput(e);
-  espeak_ng_Terminate();
   e.started = false;
   return TNE_OK;
 }
@@ -114,9 +123,10 @@ int32_t Speak(Engine& e, const char* text) {
   if (!text) return TNE_ERROR_BAD_ARGUMENT;
   size_t size = std::strlen(text);
   if (size == 0) return TNE_OK;
+  // In synchronous mode the call returns when the text is spoken. (Waiting
+  // with espeak_ng_Synchronize can hang after a restart of the library.)
   espeak_ng_STATUS status = espeak_ng_Synthesize(text, size + 1, 0, POS_CHARACTER, 0,
                                                  espeakCHARS_UTF8, nullptr, nullptr);
-  if (status == ENS_OK) status = espeak_ng_Synchronize();
   if (e.writeFailed) return TNE_ERROR_WRITE_FAILED;
   return status == ENS_OK ? TNE_OK : TNE_ERROR_SYNTHESIS;
 }
