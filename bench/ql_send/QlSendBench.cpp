@@ -39,11 +39,13 @@ void MakeTree(const fs::path& tree) {
       for (int line = 0; line < 20 + (i % 40); ++line) out << "Line " << line << " of a small text file.\n";
     }
   }
-  std::string block(1 << 20, '\xff');
-  for (int i = 0; i < 4; ++i) {
-    std::ofstream out(tree / ("Large" + std::to_string(i) + ".mp3"), std::ios::binary);
-    for (int mb = 0; mb < 16; ++mb) out.write(block.data(), static_cast<std::streamsize>(block.size()));
-  }
+  // Four real recordings of five minutes (about 4.8 MB each), as a user sends them.
+  fs::path wav = tree.parent_path() / "tone.wav";
+  Run({"sox", "-n", "-r", "22050", "-c", "1", wav.string(), "synth", "300", "sine", "440"});
+  fs::path mp3 = tree / "Large0.mp3";
+  Run({"lame", "--quiet", "-b", "128", wav.string(), mp3.string()});
+  fs::remove(wav);
+  for (int i = 1; i < 4; ++i) fs::copy_file(mp3, tree / ("Large" + std::to_string(i) + ".mp3"));
 }
 
 }  // namespace
@@ -57,6 +59,10 @@ int main() {
   setenv("XDG_CACHE_HOME", (work / "cache").c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   setenv("QL_PROMPT_LOG", (work / "prompts.log").c_str(), 1);
+  // The sounds play in real time (one after every file): the benchmark
+  // measures the transfer, so they are off, as a user may set them.
+  fs::create_directories(work / "config/OVR/Quillet Transfer");
+  std::ofstream(work / "config/OVR/Quillet Transfer/settings.ini") << "[Settings]\nSounds=0\n";
   fs::path tree = work / "tree";
   MakeTree(tree);
 
