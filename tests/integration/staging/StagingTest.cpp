@@ -33,4 +33,19 @@ TEST(StagingTest, TheProgramReportsItsVersionText) {
   EXPECT_EQ(staged.GetVersionText(), "Quillet Transfer version 1.0.0.0");
 }
 
+TEST(StagingTest, TheProgramFolderHoldsWhatAnInstallationHolds) {
+  const std::string stage = QUILLET_STAGE_DIR;
+  const char* files[] = {
+      "ql", "qlcard", "tlr", "DvLink.so", "ql_doc.htm", "ql_doc.txt", "sections.ini",
+      "common/ovr/bin/tne.so", "common/ovr/bin/murmex.so", "common/ovr/bin/qbx.so", "common/ovr/bin/qbxusrev.bin",
+      "common/installed/Tomeline Reader.ini",
+      "Sounds/C5.wav", "Sounds/D5.wav", "Sounds/E5.wav", "Sounds/F5.wav", "Sounds/G5.wav", "Sounds/A5.wav",
+      "Sounds/B5.wav", "Sounds/C6.wav", "Sounds/tube.wav", "Sounds/sus4.wav", "Sounds/Connected.wav",
+      "Sounds/Disconnected.wav", "Sounds/idle.wav", "Sounds/c5.wav",
+  };
+  for (const char* f : files) EXPECT_TRUE(fs::is_regular_file(stage + "/" + f)) << f;
+  app::ProgramUtilities staged(stage + "/ql");
+  EXPECT_EQ(staged.GetReaderPath(), stage + "/tlr") << "the staged reader is found through its install record";
+}
+
 }  // namespace

@@ -173,3 +173,43 @@ TEST(DeviceTimeTest, PropertiesUseTheLongLocalFormat) {
 
 }  // namespace
 }  // namespace window_test
+
+namespace window_test {
+namespace {
+
+TEST_F(DeviceBrowserTest, ThePcBrowserLeavesTheDevicesOwnCardAndRemembersPcFolders) {
+  std::string pcFolder = temp / "pc";
+  std::filesystem::create_directories(pcFolder);
+  window.OnFolderChange(pcFolder);
+  EXPECT_EQ(window.Settings().SourceDir, pcFolder);
+  window.OnFolderChange(card + "/Books");
+  ASSERT_FALSE(view.navigations.empty());
+  EXPECT_EQ(view.navigations.back(), pcFolder) << "back to the last PC folder";
+  EXPECT_EQ(window.Settings().SourceDir, pcFolder) << "the card is never remembered as a PC folder";
+  window.Settings().SourceDir = card;
+  window.OnFolderChange(card);
+  EXPECT_NE(view.navigations.back(), card) << "a remembered folder on the card is not used";
+}
+
+TEST_F(DeviceBrowserTest, TheFileTypeSetsTheDefaultExtension) {
+  struct Case { std::string patterns, extension; };
+  const Case cases[] = {{"*.doc;*.docx", "doc"}, {"*.*", "txt"}, {"*.brf;*.brl", "brf"}, {"", "brf"}};
+  for (const Case& c : cases) {
+    window.OnTypeChange(c.patterns);
+    EXPECT_EQ(window.DefaultExtension(), c.extension) << c.patterns;
+  }
+}
+
+TEST_F(DeviceBrowserTest, SoundsAreSilentWhenSwitchedOff) {
+  window.Settings().Sounds = 0;
+  EXPECT_FALSE(window.GetSounds().PlaySound("tube.wav", 0));
+  window.Settings().Sounds = 1;
+  EXPECT_TRUE(window.GetSounds().PlaySound("tube.wav", 1));
+  window.GetSounds().WaitForSound();
+  uint32_t status = 0;
+  window.Engines().Murmex()->GetStatus(&status);
+  EXPECT_EQ(status & MURMEX_STATUS_SOUND_ACTIVE, 0u) << "the wait ends with the sound";
+}
+
+}  // namespace
+}  // namespace window_test
