@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Process.h"
+#include "support/SimulatedCard.h"
 #include "support/TempDir.h"
 
 namespace e2e {
@@ -61,12 +62,10 @@ class QlSandbox {
   // Makes and attaches a simulated card; its folder.
   std::string AttachCard(const std::vector<std::string>& options = {}) {
     std::string card = dir_ / ("card" + std::to_string(++cards_));
-    std::vector<std::string> create{std::string(QUILLET_STAGE_DIR) + "/qlcard", "create", card};
+    std::vector<std::string> create{"create", card};
     create.insert(create.end(), options.begin(), options.end());
-    platform::ProcessOptions quiet;
-    quiet.quiet = true;
-    platform::RunProcess(create, 20000, quiet);
-    platform::RunProcess({std::string(QUILLET_STAGE_DIR) + "/qlcard", "attach", card}, 20000, quiet);
+    testing_support::QlCard(create);
+    testing_support::QlCard({"attach", card});
     return card;
   }
   std::string SettingsPath() const { return dir_ / "config/OVR/Quillet Transfer/settings.ini"; }

@@ -11,18 +11,14 @@
 #include "app/ScriptedPrompter.h"
 #include "platform/Process.h"
 #include "support/FakeView.h"
+#include "support/SimulatedCard.h"
 #include "support/TempDir.h"
 
 namespace window_test {
 
 inline const std::string kStage = QUILLET_STAGE_DIR;
 
-inline int QlCard(std::vector<std::string> args) {
-  args.insert(args.begin(), kStage + "/qlcard");
-  platform::ProcessOptions options;
-  options.quiet = true;
-  return platform::RunProcess(args, 20000, options).value_or(-1);
-}
+using testing_support::QlCard;
 
 // A progress window that records what it was told and cancels on request.
 class FakeProgress : public app::ProgressWindow {

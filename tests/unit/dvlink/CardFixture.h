@@ -10,19 +10,14 @@
 
 #include "device/DeviceBinding.h"
 #include "platform/Process.h"
+#include "support/SimulatedCard.h"
 #include "support/TempDir.h"
 
 namespace dvlink_test {
 
 inline const std::string kStage = QUILLET_STAGE_DIR;
 
-// Runs the staged qlcard; its exit code.
-inline int QlCard(std::vector<std::string> args) {
-  args.insert(args.begin(), kStage + "/qlcard");
-  platform::ProcessOptions options;
-  options.quiet = true;
-  return platform::RunProcess(args, 20000, options).value_or(-1);
-}
+using testing_support::QlCard;
 
 // What the progress callback saw.
 struct ProgressLog {

@@ -16,6 +16,7 @@
 #include "app/ScriptedPrompter.h"
 #include "platform/Process.h"
 #include "resources/ids.h"
+#include "support/SimulatedCard.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -34,10 +35,8 @@ class MainWindowTest : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(temp / "run");
     card = temp / "card";
-    platform::ProcessOptions quiet;
-    quiet.quiet = true;
-    ASSERT_EQ(platform::RunProcess({kStage + "/qlcard", "create", card}, 20000, quiet), 0);
-    ASSERT_EQ(platform::RunProcess({kStage + "/qlcard", "attach", card}, 20000, quiet), 0);
+    ASSERT_EQ(testing_support::QlCard({"create", card}), 0);
+    ASSERT_EQ(testing_support::QlCard({"attach", card}), 0);
     std::filesystem::create_directories(card + "/Books");
     std::ofstream(card + "/readme.txt") << "r";
     window.Settings().Load(store, utilities.GetTempFolder());
