@@ -16,3 +16,32 @@ inline int QlCard(std::vector<std::string> args) {
 }
 
 }  // namespace testing_support
+
+#include <filesystem>
+
+#include "support/TempDir.h"
+
+namespace testing_support {
+
+// A private place for one test: its own runtime, settings, data and cache
+// folders (so attached cards and settings never leak between tests), silent
+// audio, and a simulated card made and attached there.
+class CardSandbox {
+ public:
+  CardSandbox() { std::filesystem::create_directories(temp / "run"); }
+  // Makes and attaches the card "card" with the capacity; true when it worked.
+  bool AttachCard(const std::string& capacity = "8M") {
+    card = temp / "card";
+    return QlCard({"create", card, "--capacity", capacity}) == 0 && QlCard({"attach", card}) == 0;
+  }
+
+  TempDir temp;
+  ScopedEnv runtime{"XDG_RUNTIME_DIR", temp / "run"};
+  ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
+  ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
+  ScopedEnv cache{"XDG_CACHE_HOME", temp / "cache"};
+  ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
+  std::string card;
+};
+
+}  // namespace testing_support

@@ -53,13 +53,10 @@ class FakeProgressFactory : public app::ProgressFactory {
   }
 };
 
-class WindowOnCard : public ::testing::Test {
+class WindowOnCard : public ::testing::Test, protected testing_support::CardSandbox {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(temp / "run");
-    card = temp / "card";
-    ASSERT_EQ(QlCard({"create", card, "--capacity", capacity}), 0);
-    ASSERT_EQ(QlCard({"attach", card}), 0);
+    ASSERT_TRUE(AttachCard(capacity));
     window.SetView(&view);
     window.SetDialogs(&view);
     window.SetProgressFactory(&progress);
@@ -85,13 +82,6 @@ class WindowOnCard : public ::testing::Test {
   }
 
   std::string capacity = "8M";
-  testing_support::TempDir temp;
-  testing_support::ScopedEnv runtime{"XDG_RUNTIME_DIR", temp / "run"};
-  testing_support::ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
-  testing_support::ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
-  testing_support::ScopedEnv cache{"XDG_CACHE_HOME", temp / "cache"};
-  testing_support::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
-  std::string card;
   app::ProgramUtilities utilities{kStage + "/ql"};
   app::ScriptedPrompter prompter;
   platform::MemoryConfigStore store;

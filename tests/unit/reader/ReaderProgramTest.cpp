@@ -24,7 +24,7 @@ extern char** environ;
 
 namespace {
 
-using reader_test::BookSpec;
+using reader_test::BookPlan;
 using reader_test::LoadedNavigation;
 using testing_support::TempDir;
 namespace fs = std::filesystem;
@@ -137,10 +137,10 @@ class ReaderBooks : public ::testing::TestWithParam<BookCase> {
   static void SetUpTestSuite() {
     books_ = new TempDir;
     for (bool audio : {true, false}) {
-      BookSpec spec = reader_test::StandardBook(audio);
+      BookPlan plan = reader_test::StandardBook(audio);
       std::string suffix = audio ? "audio" : "text";
-      paths_[Key(Format::Daisy202, audio)] = reader_test::MakeDaisy202(spec, *books_ / ("d202-" + suffix));
-      paths_[Key(Format::Daisy3, audio)] = reader_test::MakeDaisy3(spec, *books_ / ("d3-" + suffix));
+      paths_[Key(Format::Daisy202, audio)] = reader_test::MakeDaisy202(plan, *books_ / ("d202-" + suffix));
+      paths_[Key(Format::Daisy3, audio)] = reader_test::MakeDaisy3(plan, *books_ / ("d3-" + suffix));
     }
   }
   static void TearDownTestSuite() {
@@ -339,9 +339,9 @@ TEST(ReaderProgram, MalformedBooksFailCleanly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    BookSpec spec = reader_test::StandardBook(c.audio);
-    std::string book = c.format == Format::Daisy202 ? reader_test::MakeDaisy202(spec, dir / "book")
-                                                    : reader_test::MakeDaisy3(spec, dir / "book");
+    BookPlan plan = reader_test::StandardBook(c.audio);
+    std::string book = c.format == Format::Daisy202 ? reader_test::MakeDaisy202(plan, dir / "book")
+                                                    : reader_test::MakeDaisy3(plan, dir / "book");
     ASSERT_FALSE(book.empty());
     if (c.spoil) c.spoil(dir / "book");
     fs::create_directories(dir / "out");

@@ -23,21 +23,21 @@ struct Section {
   int level = 1;    // heading level; a level-2 section nests in the section before it (DAISY 3)
 };
 
-struct BookSpec {
+struct BookPlan {
   std::string identifier = "urn:test:book-1";
   std::string title = "A Small Book";
   std::vector<Section> sections;  // sections[0] is the title page
   bool audio = true;
 };
 
-inline BookSpec StandardBook(bool audio) {
-  BookSpec spec;
-  spec.audio = audio;
-  spec.sections = {{"A Small Book", "By the test suite.", 0, 1},
+inline BookPlan StandardBook(bool audio) {
+  BookPlan plan;
+  plan.audio = audio;
+  plan.sections = {{"A Small Book", "By the test suite.", 0, 1},
                    {"Chapter One", "The first chapter begins here.", 1, 1},
                    {"Part One A", "A part inside the first chapter.", 0, 2},
                    {"Chapter Two", "The second chapter ends the book.", 2, 1}};
-  return spec;
+  return plan;
 }
 
 // Runs a program with arguments (no shell); true when it exits with 0.
@@ -91,11 +91,11 @@ struct SectionAudio {
 };
 
 // Records every section's "heading. paragraph" into the folder; MP3 when asked.
-inline bool RecordSections(const BookSpec& spec, const std::string& folder, bool mp3,
+inline bool RecordSections(const BookPlan& plan, const std::string& folder, bool mp3,
                            std::vector<SectionAudio>& audio) {
-  for (size_t i = 0; i < spec.sections.size(); ++i) {
+  for (size_t i = 0; i < plan.sections.size(); ++i) {
     std::string wav = folder + "/s" + std::to_string(i) + ".wav";
-    double seconds = Speak(spec.sections[i].heading + ". " + spec.sections[i].paragraph, wav);
+    double seconds = Speak(plan.sections[i].heading + ". " + plan.sections[i].paragraph, wav);
     if (seconds <= 0) return false;
     SectionAudio entry;
     entry.file = "s" + std::to_string(i) + (mp3 ? ".mp3" : ".wav");
@@ -111,22 +111,22 @@ inline bool RecordSections(const BookSpec& spec, const std::string& folder, bool
 }
 
 // DAISY 2.02. Returns the path of ncc.html, or empty when recording failed.
-inline std::string MakeDaisy202(const BookSpec& spec, const std::string& folder) {
+inline std::string MakeDaisy202(const BookPlan& plan, const std::string& folder) {
   std::filesystem::create_directories(folder);
   std::vector<SectionAudio> audio;
-  if (spec.audio && !RecordSections(spec, folder, true, audio)) return {};
+  if (plan.audio && !RecordSections(plan, folder, true, audio)) return {};
   std::string ncc =
       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
       "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" \"xhtml1-transitional.dtd\">\n"
-      "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>" + spec.title + "</title>\n"
-      "<meta name=\"dc:identifier\" content=\"" + spec.identifier + "\" />\n"
-      "<meta name=\"dc:title\" content=\"" + spec.title + "\" />\n"
-      "<meta name=\"ncc:multimediaType\" content=\"" + (spec.audio ? "audioFullText" : "textNcc") + "\" />\n"
+      "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>" + plan.title + "</title>\n"
+      "<meta name=\"dc:identifier\" content=\"" + plan.identifier + "\" />\n"
+      "<meta name=\"dc:title\" content=\"" + plan.title + "\" />\n"
+      "<meta name=\"ncc:multimediaType\" content=\"" + (plan.audio ? "audioFullText" : "textNcc") + "\" />\n"
       "</head><body>\n";
   std::string content = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">"
-                        "<head><title>" + spec.title + "</title></head><body>\n";
-  for (size_t i = 0; i < spec.sections.size(); ++i) {
-    const Section& s = spec.sections[i];
+                        "<head><title>" + plan.title + "</title></head><body>\n";
+  for (size_t i = 0; i < plan.sections.size(); ++i) {
+    const Section& s = plan.sections[i];
     std::string n = std::to_string(i);
     std::string smil = "s" + n + ".smil";
     std::string body;
@@ -141,7 +141,7 @@ inline std::string MakeDaisy202(const BookSpec& spec, const std::string& folder)
            s.heading + "</a></" + h + ">\n";
     content += "<" + h + " id=\"ch" + n + "\">" + s.heading + "</" + h + ">\n<p id=\"cb" + n + "\">" + s.paragraph + "</p>\n";
     std::string headingAudio, paragraphAudio;
-    if (spec.audio) {
+    if (plan.audio) {
       const SectionAudio& a = audio[i];
       headingAudio = "<seq><audio src=\"" + a.file + "\" clip-begin=\"npt=0.000s\" clip-end=\"npt=" + Ms(a.split) + "s\" id=\"ah" + n + "\"/></seq>";
       paragraphAudio = "<seq><audio src=\"" + a.file + "\" clip-begin=\"npt=" + Ms(a.split) + "s\" clip-end=\"npt=" + Ms(a.end) + "s\" id=\"ab" + n + "\"/></seq>";
@@ -163,14 +163,14 @@ inline std::string MakeDaisy202(const BookSpec& spec, const std::string& folder)
 }
 
 // DAISY 3. Returns the path of the package file, or empty when recording failed.
-inline std::string MakeDaisy3(const BookSpec& spec, const std::string& folder) {
+inline std::string MakeDaisy3(const BookPlan& plan, const std::string& folder) {
   std::filesystem::create_directories(folder);
   std::vector<SectionAudio> audio;
-  if (spec.audio && !RecordSections(spec, folder, false, audio)) return {};
+  if (plan.audio && !RecordSections(plan, folder, false, audio)) return {};
   std::string manifest, spine, navMap, pageList, dtbook;
   int open = 0;  // navPoints left open for nesting
-  for (size_t i = 0; i < spec.sections.size(); ++i) {
-    const Section& s = spec.sections[i];
+  for (size_t i = 0; i < plan.sections.size(); ++i) {
+    const Section& s = plan.sections[i];
     std::string n = std::to_string(i);
     std::string smil = "s" + n + ".smil";
     manifest += "<item id=\"smil" + n + "\" href=\"" + smil + "\" media-type=\"application/smil\"/>\n";
@@ -184,7 +184,7 @@ inline std::string MakeDaisy3(const BookSpec& spec, const std::string& folder) {
     ++open;
     std::string body;
     std::string headingAudio, paragraphAudio;
-    if (spec.audio) {
+    if (plan.audio) {
       const SectionAudio& a = audio[i];
       headingAudio = "<audio src=\"" + a.file + "\" clipBegin=\"" + Clock(0) + "\" clipEnd=\"" + Clock(a.split) + "\"/>";
       paragraphAudio = "<audio src=\"" + a.file + "\" clipBegin=\"" + Ms(a.split) + "s\" clipEnd=\"" + Ms(a.end) + "s\"/>";
@@ -204,31 +204,31 @@ inline std::string MakeDaisy3(const BookSpec& spec, const std::string& folder) {
     std::ofstream(folder + "/" + smil)
         << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<smil xmlns=\"http://www.w3.org/2001/SMIL20/\"><head><meta name=\"dtb:uid\" content=\""
-        << spec.identifier << "\"/></head><body><seq id=\"root" << n << "\">\n" << body << "</seq></body></smil>\n";
+        << plan.identifier << "\"/></head><body><seq id=\"root" << n << "\">\n" << body << "</seq></body></smil>\n";
   }
   while (open-- > 0) navMap += "</navPoint>\n";
   std::string titleAudio;
-  if (spec.audio)
+  if (plan.audio)
     titleAudio = "<audio src=\"" + audio[0].file + "\" clipBegin=\"0:00:00.000\" clipEnd=\"" + Clock(audio[0].split) + "\"/>";
   std::ofstream(folder + "/book.opf")
       << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
          "<package xmlns=\"http://openebook.org/namespaces/oeb-package/1.0/\" unique-identifier=\"uid\">\n"
          "<metadata><dc-metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
-         "<dc:Title>" << spec.title << "</dc:Title><dc:Identifier id=\"other\">isbn-0000</dc:Identifier>"
-         "<dc:Identifier id=\"uid\">" << spec.identifier << "</dc:Identifier></dc-metadata></metadata>\n"
+         "<dc:Title>" << plan.title << "</dc:Title><dc:Identifier id=\"other\">isbn-0000</dc:Identifier>"
+         "<dc:Identifier id=\"uid\">" << plan.identifier << "</dc:Identifier></dc-metadata></metadata>\n"
          "<manifest><item id=\"ncx\" href=\"book.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n"
          "<item id=\"text\" href=\"book.xml\" media-type=\"application/x-dtbook+xml\"/>\n"
       << manifest << "</manifest><spine>\n" << spine << "</spine></package>\n";
   std::ofstream(folder + "/book.ncx")
       << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
          "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\"><head><meta name=\"dtb:uid\" content=\""
-      << spec.identifier << "\"/></head>\n<docTitle><text>" << spec.title << "</text>" << titleAudio
+      << plan.identifier << "\"/></head>\n<docTitle><text>" << plan.title << "</text>" << titleAudio
       << "</docTitle>\n<navMap>\n" << navMap << "</navMap>\n"
       << (pageList.empty() ? "" : "<pageList>\n" + pageList + "</pageList>\n") << "</ncx>\n";
   std::ofstream(folder + "/book.xml")
       << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
          "<dtbook xmlns=\"http://www.daisy.org/z3986/2005/dtbook/\" version=\"2005-3\"><head><meta name=\"dtb:uid\" content=\""
-      << spec.identifier << "\"/></head><book><frontmatter><doctitle>" << spec.title
+      << plan.identifier << "\"/></head><book><frontmatter><doctitle>" << plan.title
       << "</doctitle></frontmatter><bodymatter>\n" << dtbook << "</bodymatter></book></dtbook>\n";
   return folder + "/book.opf";
 }

@@ -30,13 +30,10 @@ void Settle(int ms = 150) {
   }
 }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test, protected testing_support::CardSandbox {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(temp / "run");
-    card = temp / "card";
-    ASSERT_EQ(testing_support::QlCard({"create", card}), 0);
-    ASSERT_EQ(testing_support::QlCard({"attach", card}), 0);
+    ASSERT_TRUE(AttachCard());
     std::filesystem::create_directories(card + "/Books");
     std::ofstream(card + "/readme.txt") << "r";
     window.Settings().Load(store, utilities.GetTempFolder());
@@ -68,12 +65,6 @@ class MainWindowTest : public ::testing::Test {
     Settle(300);
   }
 
-  testing_support::TempDir temp;
-  testing_support::ScopedEnv runtime{"XDG_RUNTIME_DIR", temp / "run"};
-  testing_support::ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
-  testing_support::ScopedEnv cache{"XDG_CACHE_HOME", temp / "cache"};
-  testing_support::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
-  std::string card;
   app::ProgramUtilities utilities{kStage + "/ql"};
   app::ScriptedPrompter prompter;
   platform::MemoryConfigStore store;
