@@ -67,7 +67,10 @@ class Mpg123Decoder : public AudioDecoder {
     mpg123_handle* h = mpg123_new(nullptr, &error);
     if (!h) return nullptr;
     std::unique_ptr<Mpg123Decoder> decoder(new Mpg123Decoder(h));
+    // Gapless (encoder delay and padding left out) and sample-exact seeking,
+    // which the talking-book reader relies on to cut a book at any sample.
     mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0);
+    mpg123_param(h, MPG123_REMOVE_FLAGS, MPG123_FUZZY, 0);
     mpg123_format_none(h);
     const long* rates = nullptr;
     size_t rateCount = 0;
@@ -98,6 +101,17 @@ class Mpg123Decoder : public AudioDecoder {
   int SampleRate() const override { return rate_; }
   int Channels() const override { return channels_; }
   int64_t LengthFrames() const override { return length_ < 0 ? -1 : length_; }
+  int64_t ExactLengthFrames() override {
+    if (!scanned_) {
+      // Reads every frame header; mpg123 then knows the length exactly.
+      if (mpg123_scan(handle_) != MPG123_OK) return -1;
+      scanned_ = true;
+      length_ = mpg123_length(handle_);
+      // The scan returns to where it stood; make sure of it.
+      if (mpg123_seek(handle_, static_cast<off_t>(position_), SEEK_SET) < 0) return -1;
+    }
+    return LengthFrames();
+  }
   size_t Read(float* samples, size_t frames) override {
     auto* out = reinterpret_cast<unsigned char*>(samples);
     const size_t wanted = frames * static_cast<size_t>(channels_) * sizeof(float);
@@ -131,6 +145,7 @@ class Mpg123Decoder : public AudioDecoder {
   int rate_ = 0;
   int channels_ = 0;
   off_t length_ = -1;
+  bool scanned_ = false;
   int64_t position_ = 0;
 };
 
@@ -151,7 +166,8 @@ bool IsMpegAudioPath(const std::string& path) {
 }
 
 std::unique_ptr<AudioDecoder> AudioDecoder::Open(const std::string& path) {
-  if (IsMpegAudioPath(path)) {
+  // .mpa is MPEG audio too, though the device library does not re-time it.
+  if (IsMpegAudioPath(path) || LowerExtension(path) == ".mpa") {
     if (auto mpeg = Mpg123Decoder::Open(path)) return mpeg;
   }
   return SndfileDecoder::Open(path);

@@ -1,8 +1,9 @@
 #pragma once
 // Reads an audio file as interleaved float samples (-1 to 1), a block at a
 // time, so that recordings of many hours never have to fit in memory.
-// MPEG audio (.mp3, .mp2, .mpg) goes through mpg123, everything else
-// (.wav and the other formats libsndfile knows) through libsndfile.
+// MPEG audio (.mp3, .mp2, .mpg, .mpga, .mpa) goes through mpg123 (gapless,
+// sample-exact seeking), everything else (.wav and the other formats
+// libsndfile knows) through libsndfile.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,8 +20,13 @@ class AudioDecoder {
 
   virtual int SampleRate() const = 0;
   virtual int Channels() const = 0;
-  // Length in frames (one sample per channel); -1 when unknown.
+  // Length in frames (one sample per channel); -1 when unknown. For MPEG
+  // audio without a length tag this is an estimate from the file size.
   virtual int64_t LengthFrames() const = 0;
+  // The length counted through the whole file where the header only gives an
+  // estimate; -1 when unknown. Keeps the position; from then on LengthFrames
+  // (and the end that Seek holds to) is the counted length too.
+  virtual int64_t ExactLengthFrames() { return LengthFrames(); }
   // Reads up to `frames` frames into `samples` (frames × channels floats);
   // the number read, 0 at the end or on a read error.
   virtual size_t Read(float* samples, size_t frames) = 0;
@@ -30,7 +36,8 @@ class AudioDecoder {
   virtual int64_t Position() const = 0;
 };
 
-// True for the extensions that go through the MPEG decoder.
+// True for the extensions of MPEG recordings (.mp3, .mp2, .mpg, .mpga), which
+// the device library re-times; these and .mpa go through the MPEG decoder.
 bool IsMpegAudioPath(const std::string& path);
 
 }  // namespace audiotools

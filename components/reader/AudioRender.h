@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "AudioDecoder.h"
+#include "MonoAudioFile.h"
 #include "Timeline.h"
 
 struct syn123_struct;
@@ -38,7 +38,7 @@ class TimelineReader {
   size_t clip_ = 0;
   uint64_t inClip_ = 0;     // output samples of the current clip already given
   bool started_ = false;    // the decoder stands in the current clip
-  AudioFileDecoder decoder_;
+  MonoAudioFile decoder_;
   uint64_t sourceEnd_ = 0;  // file sample where the current clip ends
   bool sourceDone_ = false;
   std::vector<float> carry_;  // resampled samples not yet given

@@ -4,9 +4,9 @@
 #include <set>
 #include <unordered_set>
 
-#include "AudioDecoder.h"
 #include "AudioFormat.h"
 #include "BookFiles.h"
+#include "MonoAudioFile.h"
 #include "XmlText.h"
 
 namespace reader {

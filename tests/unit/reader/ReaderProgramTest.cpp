@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "AudioDecoder.h"
 #include "AudioFormat.h"
 #include "AudioRender.h"
+#include "MonoAudioFile.h"
 #include "NavCheck.h"
 #include "TestBooks.h"
 #include "app/ProgramUtilities.h"
@@ -90,7 +90,7 @@ long CountFrames(const std::string& path) {
 }
 
 std::vector<float> DecodeAll(const std::string& path) {
-  reader::AudioFileDecoder decoder;
+  reader::MonoAudioFile decoder;
   std::string error;
   std::vector<float> samples;
   if (!decoder.Open(path, error)) return samples;
