@@ -59,25 +59,32 @@ bool InitMpg123() {
   return ok;
 }
 
+// A handle that decodes to float at the file's own rate and channels.
+mpg123_handle* NewHandle() {
+  if (!InitMpg123()) return nullptr;
+  int error = 0;
+  mpg123_handle* h = mpg123_new(nullptr, &error);
+  if (!h) return nullptr;
+  // Gapless (encoder delay and padding left out) and sample-exact seeking,
+  // which the talking-book reader relies on to cut a book at any sample.
+  mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0);
+  mpg123_param(h, MPG123_REMOVE_FLAGS, MPG123_FUZZY, 0);
+  mpg123_format_none(h);
+  const long* rates = nullptr;
+  size_t rateCount = 0;
+  mpg123_rates(&rates, &rateCount);
+  for (size_t i = 0; i < rateCount; ++i) {
+    mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+  }
+  return h;
+}
+
 class Mpg123Decoder : public AudioDecoder {
  public:
   static std::unique_ptr<AudioDecoder> Open(const std::string& path) {
-    if (!InitMpg123()) return nullptr;
-    int error = 0;
-    mpg123_handle* h = mpg123_new(nullptr, &error);
+    mpg123_handle* h = NewHandle();
     if (!h) return nullptr;
-    std::unique_ptr<Mpg123Decoder> decoder(new Mpg123Decoder(h));
-    // Gapless (encoder delay and padding left out) and sample-exact seeking,
-    // which the talking-book reader relies on to cut a book at any sample.
-    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0);
-    mpg123_param(h, MPG123_REMOVE_FLAGS, MPG123_FUZZY, 0);
-    mpg123_format_none(h);
-    const long* rates = nullptr;
-    size_t rateCount = 0;
-    mpg123_rates(&rates, &rateCount);
-    for (size_t i = 0; i < rateCount; ++i) {
-      mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
-    }
+    std::unique_ptr<Mpg123Decoder> decoder(new Mpg123Decoder(h, path));
     if (mpg123_open(h, path.c_str()) != MPG123_OK) return nullptr;
     long rate = 0;
     int channels = 0, encoding = 0;
@@ -102,13 +109,19 @@ class Mpg123Decoder : public AudioDecoder {
   int Channels() const override { return channels_; }
   int64_t LengthFrames() const override { return length_ < 0 ? -1 : length_; }
   int64_t ExactLengthFrames() override {
-    if (!scanned_) {
-      // Reads every frame header; mpg123 then knows the length exactly.
-      if (mpg123_scan(handle_) != MPG123_OK) return -1;
-      scanned_ = true;
-      length_ = mpg123_length(handle_);
-      // The scan returns to where it stood; make sure of it.
-      if (mpg123_seek(handle_, static_cast<off_t>(position_), SEEK_SET) < 0) return -1;
+    if (!counted_) {
+      // A second handle reads every frame header. The one that decodes is
+      // left alone: a scan ends in a seek, and mpg123 can decode wrong samples
+      // after two seeks with no read between them.
+      mpg123_handle* h = NewHandle();
+      if (!h) return -1;
+      off_t length = -1;
+      if (mpg123_open(h, path_.c_str()) == MPG123_OK && mpg123_scan(h) == MPG123_OK) length = mpg123_length(h);
+      mpg123_close(h);
+      mpg123_delete(h);
+      if (length < 0) return -1;
+      counted_ = true;
+      length_ = length;
     }
     return LengthFrames();
   }
@@ -140,12 +153,13 @@ class Mpg123Decoder : public AudioDecoder {
   int64_t Position() const override { return position_; }
 
  private:
-  explicit Mpg123Decoder(mpg123_handle* h) : handle_(h) {}
+  Mpg123Decoder(mpg123_handle* h, const std::string& path) : handle_(h), path_(path) {}
   mpg123_handle* handle_;
+  std::string path_;
   int rate_ = 0;
   int channels_ = 0;
   off_t length_ = -1;
-  bool scanned_ = false;
+  bool counted_ = false;
   int64_t position_ = 0;
 };
 

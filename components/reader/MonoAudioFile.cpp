@@ -23,20 +23,21 @@ bool MonoAudioFile::Open(const std::string& path, std::string& error) {
 bool MonoAudioFile::Seek(uint64_t sample) {
   if (!decoder_) return false;
   if (sample == position_) return true;
-  pastEnd_ = false;
   const auto wanted = static_cast<int64_t>(sample);
-  if (!decoder_->Seek(wanted)) return false;
-  if (decoder_->Position() != wanted) {
-    // The decoder holds seeks within the file, whose length may only have
-    // been estimated: count it, then either seek again or stand past the end.
-    int64_t length = decoder_->ExactLengthFrames();
-    if (length < 0) return false;
-    if (wanted < length) {
-      if (!decoder_->Seek(wanted) || decoder_->Position() != wanted) return false;
-    } else {
-      pastEnd_ = true;
-    }
+  // Only the counted length may say a place is past the end: an MPEG file's
+  // length from its header can be an estimate.
+  int64_t length = decoder_->LengthFrames();
+  if (length < 0 || wanted >= length) length = decoder_->ExactLengthFrames();
+  if (length >= 0 && wanted >= length) {
+    // The decoder is left where it stands: after mpg123 has been sent into
+    // the last frame of a file, its next seek back there can decode wrong
+    // samples until something has been read.
+    pastEnd_ = true;
+    position_ = sample;
+    return true;
   }
+  if (!decoder_->Seek(wanted) || decoder_->Position() != wanted) return false;
+  pastEnd_ = false;
   position_ = sample;
   return true;
 }

@@ -21,8 +21,8 @@ class MonoAudioFile {
   long Rate() const { return decoder_ ? decoder_->SampleRate() : 0; }
   // The position of the next sample Read returns, in samples of the file.
   uint64_t Position() const { return position_; }
-  // A place past the end of the file is allowed: books often let a clip run
-  // a little beyond their recording. Reads there give nothing.
+  // A place at or past the end of the file is allowed: books often let a
+  // clip run a little beyond their recording. Reads there give nothing.
   bool Seek(uint64_t sample);
   // Up to `count` mono samples (the channels' mean); 0 at the end of the file
   // or on a decode error.

@@ -3,8 +3,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "EngineTestAudio.h"
+#include "components/audiotools/AudioDecoder.h"
 #include "components/audiotools/AudioRetime.h"
 #include "components/audiotools/PauseCompressor.h"
 #include "support/TempDir.h"
@@ -167,6 +169,33 @@ TEST(PauseCompressorTest, ShortensOnlyPausesLongerThanTheMinimum) {
     ASSERT_GE(out.size(), soundLength);
     EXPECT_FLOAT_EQ(out[out.size() - soundLength + 100], in[in.size() - soundLength + 100]);
   }
+}
+
+// A VBR MP3 without a length tag: mpg123 can only estimate its length from the
+// first frame, so the length is counted, and seeks reach all of the audio.
+TEST(AudioDecoderTest, CountedLengthOfAnUntaggedVbrMp3) {
+  TempDir dir;
+  std::string wav = dir / "tone.wav";
+  std::string mp3 = dir / "tone.mp3";
+  ASSERT_TRUE(WriteSignal(wav, {{440, 1.5}, {0, 0.3}}, 22050, 2));
+  ASSERT_TRUE(engine_tests::Run({"lame", "--quiet", "-V", "7", "-t", wav, mp3}));
+
+  auto decoder = audiotools::AudioDecoder::Open(mp3);
+  ASSERT_TRUE(decoder);
+  std::vector<float> block(1024 * 2);
+  ASSERT_EQ(decoder->Read(block.data(), 100), 100u);
+  const int64_t counted = decoder->ExactLengthFrames();
+  EXPECT_EQ(decoder->Position(), 100) << "counting keeps the position";
+  EXPECT_EQ(decoder->LengthFrames(), counted);
+  int64_t decoded = 100;
+  while (size_t got = decoder->Read(block.data(), 1024)) decoded += static_cast<int64_t>(got);
+  EXPECT_EQ(counted, decoded);
+
+  // A place well past where the first frame's estimate ends.
+  const int64_t late = decoded - 2000;
+  ASSERT_TRUE(decoder->Seek(late));
+  EXPECT_EQ(decoder->Position(), late);
+  EXPECT_EQ(decoder->Read(block.data(), 1024), 1024u);
 }
 
 }  // namespace
