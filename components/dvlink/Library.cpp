@@ -155,6 +155,11 @@ Status Library::Resolve(const std::string& path, ResolvedPath& out) {
   return ResolvePath(device_.root, names, out);
 }
 
+Status Library::ResolveOnCard(const std::string& path, ResolvedPath& out) {
+  Status s = RequireCard();
+  return s.ok() ? Resolve(path, out) : s;
+}
+
 Status Library::ResolveExisting(const std::string& path, ResolvedPath& out) {
   Status s = Resolve(path, out);
   if (s.ok() && !out.exists) return NotFound(out);
@@ -162,9 +167,8 @@ Status Library::ResolveExisting(const std::string& path, ResolvedPath& out) {
 }
 
 Status Library::ChangeCurrentFolder(const std::string& path) {
-  Status s = RequireCard();
   ResolvedPath p;
-  if (s.ok()) s = Resolve(path, p);
+  Status s = ResolveOnCard(path, p);
   if (!s.ok()) return s;
   if (!p.exists) return Fail(DV_ERR_FOLDER_NOT_FOUND);
   if (!p.isFolder) return Fail(DV_ERR_NOT_A_FOLDER);
@@ -185,9 +189,8 @@ Status Library::RootFolder(std::string& root) {
 }
 
 Status Library::MakeFolder(const std::string& path) {
-  Status s = RequireCard();
   ResolvedPath p;
-  if (s.ok()) s = Resolve(path, p);
+  Status s = ResolveOnCard(path, p);
   if (!s.ok()) return s;
   if (p.realNames.empty() || p.exists) return Fail(DV_ERR_EXISTS);
   if (!IsValidNewName(p.Name())) return Fail(DV_ERR_BAD_PARAMETER, "'" + p.Name() + "' is not a valid folder name.");
@@ -201,9 +204,8 @@ Status Library::MakeFolder(const std::string& path) {
 }
 
 Status Library::RemoveFolder(const std::string& path) {
-  Status s = RequireCard();
   ResolvedPath p;
-  if (s.ok()) s = Resolve(path, p);
+  Status s = ResolveOnCard(path, p);
   if (!s.ok()) return s;
   if (!p.exists) return Fail(DV_ERR_FOLDER_NOT_FOUND);
   if (!p.isFolder) return Fail(DV_ERR_NOT_A_FOLDER);
@@ -262,9 +264,8 @@ Status Library::Rename(const std::string& path, const std::string& newName, bool
 
 Status Library::List(const std::string& path, bool folders, std::vector<std::string>& names) {
   names.clear();
-  Status s = RequireCard();
   ResolvedPath p;
-  if (s.ok()) s = Resolve(path, p);
+  Status s = ResolveOnCard(path, p);
   if (!s.ok()) return s;
   if (!p.exists) return Fail(DV_ERR_FOLDER_NOT_FOUND);
   if (!p.isFolder) return Fail(DV_ERR_NOT_A_FOLDER);

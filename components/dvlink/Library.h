@@ -77,6 +77,8 @@ class Library {
   void SelectDevice(const FoundDevice& device);
   void ForgetDevice();
   Status Resolve(const std::string& path, ResolvedPath& out);
+  // A card must be there; then as Resolve.
+  Status ResolveOnCard(const std::string& path, ResolvedPath& out);
   Status ResolveExisting(const std::string& path, ResolvedPath& out);
   uint64_t FreeBytes();
   void AdjustUsage(int64_t delta);
