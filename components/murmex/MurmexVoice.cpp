@@ -100,6 +100,9 @@ size_t Voice::Render(float* mix, size_t frames) {
 
 bool Voice::SeekMs(int64_t ms) {
   const int64_t frame = ms * decoder_->SampleRate() / 1000;
+  // An MP3 without a length tag only has an estimated end; a move beyond it
+  // needs the counted one.
+  if (frame >= decoder_->LengthFrames()) decoder_->ExactLengthFrames();
   if (!decoder_->Seek(frame)) return false;
   stretch_->clear();
   SDL_AudioStreamClear(stream_);
@@ -113,7 +116,9 @@ int64_t Voice::PositionMs() const {
 }
 
 int64_t Voice::LengthMs() const {
-  const int64_t frames = decoder_->LengthFrames();
+  // Counted, not estimated: an MP3 without a length tag would otherwise
+  // report a wrong length.
+  const int64_t frames = decoder_->ExactLengthFrames();
   if (frames < 0) return -1;
   return (frames * 1000 + decoder_->SampleRate() / 2) / decoder_->SampleRate();
 }

@@ -53,12 +53,14 @@ class MurmexTest : public testing::Test {
 };
 
 TEST_F(MurmexTest, PlayerLengthOfWavAndMp3FilesIsRightWithinOnePercent) {
-  struct Case { std::string name; double seconds; int rate; int channels; const char* encode; };
+  // Without a length tag the encoder's padding (about 1.5 frames) is audio too.
+  struct Case { std::string name; double seconds; int rate; int channels; const char* encode; double paddingMs = 0; };
   const Case cases[] = {
       {"stereo.wav", 3.0, 44100, 2, nullptr},
       {"mono22.wav", 2.5, 22050, 1, nullptr},
       {"lame.mp3", 4.0, 44100, 2, "lame"},
       {"ours.mp3", 3.0, 22050, 1, "ours"},
+      {"vbr.mp3", 4.0, 22050, 2, "vbr", 80},  // no length tag: only an estimate until counted
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,6 +71,8 @@ TEST_F(MurmexTest, PlayerLengthOfWavAndMp3FilesIsRightWithinOnePercent) {
       path = dir / c.name;
       if (std::string(c.encode) == "lame") {
         ASSERT_TRUE(engine_tests::Run({"lame", "--quiet", "-b", "128", wav, path}));
+      } else if (std::string(c.encode) == "vbr") {
+        ASSERT_TRUE(engine_tests::Run({"lame", "--quiet", "-V", "7", "-t", wav, path}));
       } else {
         ASSERT_EQ(audiotools::EncodeToMp3(wav, path), audiotools::AudioResult::Ok);
       }
@@ -79,7 +83,7 @@ TEST_F(MurmexTest, PlayerLengthOfWavAndMp3FilesIsRightWithinOnePercent) {
     ASSERT_EQ(murmex->PreparePlayer(player), MURMEX_OK);
     int32_t ms = 0;
     ASSERT_EQ(murmex->GetPlayerLength(player, &ms), MURMEX_OK);
-    EXPECT_NEAR(ms, c.seconds * 1000, c.seconds * 10);
+    EXPECT_NEAR(ms, c.seconds * 1000 + c.paddingMs, c.seconds * 10);
     EXPECT_EQ(murmex->ClosePlayer(player), MURMEX_OK);
   }
 }
