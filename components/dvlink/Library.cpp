@@ -161,7 +161,7 @@ Status Library::ResolveOnCard(const std::string& path, ResolvedPath& out) {
 }
 
 Status Library::ResolveExisting(const std::string& path, ResolvedPath& out) {
-  Status s = Resolve(path, out);
+  Status s = ResolveOnCard(path, out);
   if (s.ok() && !out.exists) return NotFound(out);
   return s;
 }
@@ -235,9 +235,8 @@ Status Library::RemoveFolder(const std::string& path) {
 }
 
 Status Library::Rename(const std::string& path, const std::string& newName, bool folder) {
-  Status s = RequireCard();
   ResolvedPath p;
-  if (s.ok()) s = ResolveExisting(path, p);
+  Status s = ResolveExisting(path, p);
   if (!s.ok()) return s;
   if (folder && !p.isFolder) return Fail(DV_ERR_NOT_A_FOLDER);
   if (!folder && p.isFolder) return Fail(DV_ERR_NOT_A_FILE);
@@ -290,9 +289,8 @@ Status Library::List(const std::string& path, bool folders, std::vector<std::str
 }
 
 Status Library::RemoveFile(const std::string& path) {
-  Status s = RequireCard();
   ResolvedPath p;
-  if (s.ok()) s = ResolveExisting(path, p);
+  Status s = ResolveExisting(path, p);
   if (!s.ok()) return s;
   if (p.isFolder) return Fail(DV_ERR_NOT_A_FILE);
   if (attributes_.Get(p.Key()).flags & DV_FLAG_LOCKED) return Fail(DV_ERR_LIBRARY, "The file is locked.");
@@ -306,26 +304,23 @@ Status Library::RemoveFile(const std::string& path) {
 
 Status Library::Exists(const std::string& path, int32_t& kind) {
   kind = 0;
-  Status s = RequireCard();
   ResolvedPath p;
-  if (s.ok()) s = ResolveExisting(path, p);
+  Status s = ResolveExisting(path, p);
   if (s.ok()) kind = p.isFolder ? DV_KIND_FOLDER : DV_KIND_FILE;
   return s;
 }
 
 Status Library::IsLocked(const std::string& path, bool& locked) {
   locked = false;
-  Status s = RequireCard();
   ResolvedPath p;
-  if (s.ok()) s = ResolveExisting(path, p);
+  Status s = ResolveExisting(path, p);
   if (s.ok()) locked = (attributes_.Get(p.Key()).flags & DV_FLAG_LOCKED) != 0;
   return s;
 }
 
 Status Library::Lock(const std::string& path, bool lock, bool folder) {
-  Status s = RequireCard();
   ResolvedPath p;
-  if (s.ok()) s = ResolveExisting(path, p);
+  Status s = ResolveExisting(path, p);
   if (!s.ok()) return s;
   if (folder && !p.isFolder) return Fail(DV_ERR_NOT_A_FOLDER);
   if (!folder && p.isFolder) return Fail(DV_ERR_NOT_A_FILE);
@@ -338,9 +333,8 @@ Status Library::Lock(const std::string& path, bool lock, bool folder) {
 
 Status Library::GetAttributes(const std::string& path, AttributeValues& values) {
   values = AttributeValues{};
-  Status s = RequireCard();
   ResolvedPath p;
-  if (s.ok()) s = ResolveExisting(path, p);
+  Status s = ResolveExisting(path, p);
   if (!s.ok()) return s;
   struct stat st {};
   if (lstat(p.native.c_str(), &st) != 0) return SystemFail(errno, "Reading " + DeviceText(p.realNames));
@@ -355,9 +349,8 @@ Status Library::GetAttributes(const std::string& path, AttributeValues& values) 
 }
 
 Status Library::SetAttributes(const std::string& path, const AttributeValues& values, bool title, bool extended) {
-  Status s = RequireCard();
   ResolvedPath p;
-  if (s.ok()) s = ResolveExisting(path, p);
+  Status s = ResolveExisting(path, p);
   if (!s.ok()) return s;
   if (p.realNames.empty()) return Fail(DV_ERR_BAD_PARAMETER, "The root of the Quillet has no attributes.");
   if (values.modified != 0) {

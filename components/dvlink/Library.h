@@ -79,6 +79,7 @@ class Library {
   Status Resolve(const std::string& path, ResolvedPath& out);
   // A card must be there; then as Resolve.
   Status ResolveOnCard(const std::string& path, ResolvedPath& out);
+  // As ResolveOnCard, and the path must name something that exists.
   Status ResolveExisting(const std::string& path, ResolvedPath& out);
   uint64_t FreeBytes();
   void AdjustUsage(int64_t delta);
