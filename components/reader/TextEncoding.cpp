@@ -114,6 +114,8 @@ void DropByteOrderMark(std::string& text) {
 
 std::string DeclaredCharset(const std::string& bytes, bool html) {
   if (StartsWith(bytes, "\xEF\xBB\xBF", 3)) return "utf-8";
+  if (StartsWith(bytes, "\xFF\xFE\0\0", 4)) return "utf-32le";
+  if (StartsWith(bytes, "\0\0\xFE\xFF", 4)) return "utf-32be";
   if (StartsWith(bytes, "\xFF\xFE", 2)) return "utf-16le";
   if (StartsWith(bytes, "\xFE\xFF", 2)) return "utf-16be";
   if (StartsWith(bytes, "<\0?\0", 4)) return "utf-16le";

@@ -88,7 +88,7 @@ DV_API int32_t DV_GetFiles(const char* p, char* b, int32_t n, int32_t* c) {
   size_t length = strlen(files);
   if (length > (size_t)n) {
     b[0] = '\0';
-    *c = (int32_t)length;
+    if (c) *c = (int32_t)length;
     lastCode = DV_ERR_BUFFER_TOO_SMALL;
     lastSub = (int32_t)length;
     if (growth) {

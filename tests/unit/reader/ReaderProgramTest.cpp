@@ -410,6 +410,8 @@ TEST(ReaderProgram, BooksInOtherCharacterSetsComeOutAsUtf8) {
       {"nothing declared", Format::Daisy202, "WINDOWS-1252", "", "", {"ncc.html", "content.html"}},
       {"UTF-16 with a byte-order mark", Format::Daisy202, "UTF-16", "<?xml version=\"1.0\" encoding=\"utf-16\"?>",
        "", {"ncc.html", "content.html"}},
+      {"UTF-32 with a byte-order mark", Format::Daisy202, "UTF-32", "<?xml version=\"1.0\" encoding=\"utf-32\"?>",
+       "", {"ncc.html", "content.html"}},
       {"DTBook and NCX declared windows-1252", Format::Daisy3, "WINDOWS-1252",
        "<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "", {"book.xml", "book.ncx", "book.opf"}},
   };
