@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineTestAudio.h"
 #include "components/audiotools/AudioTags.h"
 #include "support/TempDir.h"
 
@@ -105,6 +106,18 @@ TEST(AudioTagsTest, TagsAreReadFromEachKindOfFile) {
   EXPECT_EQ(tags.artist, "A. Writer");
   ASSERT_TRUE(audiotools::ReadAudioTags(dir / "b.mp3", tags));
   EXPECT_EQ(tags.year, "2004");
+}
+
+TEST(AudioTagsTest, CommentsOfFlacAndOggFilesAreRead) {
+  TempDir dir;
+  for (const std::string name : {"comment.flac", "comment.ogg"}) {
+    const std::string path = dir / name;
+    ASSERT_TRUE(engine_tests::Run(
+        {"sox", "-n", "-r", "8000", "-c", "1", "--comment", "Title=Caf\u00e9 " + name, path, "synth", "0.3", "sine", "440"}));
+    AudioTags tags;
+    EXPECT_TRUE(audiotools::ReadAudioTags(path, tags)) << name;
+    EXPECT_EQ(tags.title, "Caf\u00e9 " + name);
+  }
 }
 
 // Files of 4 GiB that were scanned through whole before: a title at either
