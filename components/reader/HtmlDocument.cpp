@@ -161,7 +161,10 @@ HtmlShape ScanHtml(const std::string& html, std::string& parsed, int stopDeeperT
       continue;
     }
     ++shape.elements;
-    const bool selfClosed = html[gt - 1] == '/';
+    // "<a href=x/>" is a link to "x/", not an empty element.
+    const char before = html[gt - 2];
+    const bool selfClosed = html[gt - 1] == '/' && (gt - 1 == nameEnd || before == '"' || before == '\'' ||
+                                                    std::isspace(static_cast<unsigned char>(before)));
     if (kVoid.count(name)) {
       parsed.append(html, lt, i - lt);
     } else if (selfClosed) {
