@@ -1,5 +1,6 @@
 #include "device/DeviceBinding.h"
 
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 #include <vector>
@@ -22,6 +23,8 @@ enum : int {
 
 constexpr size_t kTextBuffer = 256;
 constexpr size_t kListBuffer = 32768;
+// A folder list larger than this is refused rather than allocated.
+constexpr size_t kMaxListBuffer = 256u * 1024 * 1024;
 constexpr size_t kInfoBuffer = 8192;
 
 using PathCall = int32_t (*)(const char*);
@@ -30,6 +33,7 @@ using PathOutCall = int32_t (*)(const char*, int32_t*);
 using RenameCall = int32_t (*)(const char*, const char*);
 using TextCall = int32_t (*)(char*, int32_t);
 using ListCall = int32_t (*)(const char*, char*, int32_t, int32_t*);
+using ErrorNumberCall = int32_t (*)(int32_t*);
 
 void RemoveLines(std::string& list, const std::string& line) {
   size_t pos = 0;
@@ -134,32 +138,42 @@ int32_t DeviceBinding::RenameFolder(const std::string& path, const std::string& 
   return f ? f(path.c_str(), newName.c_str()) : 0;
 }
 
-int32_t DeviceBinding::GetFolders(const std::string& path, std::string& list, bool stripDots) {
+int32_t DeviceBinding::GetList(int position, const std::string& path, std::string& list) {
   list.clear();
-  auto f = Entry<ListCall>(kGetFolders);
-  if (!f) return 0;
-  std::vector<char> buffer(kListBuffer, '\0');
-  int32_t count = 0;
-  int32_t r = f(path.c_str(), buffer.data(), kListBuffer - 1, &count);
-  if (!r) return 0;
-  list = buffer.data();
-  if (stripDots) {
+  auto f = Entry<ListCall>(position);
+  auto errorNumber = Entry<ErrorNumberCall>(kGetErrorNumber);
+  if (!f || !errorNumber) return 0;
+  // The library gives a list whole or not at all; when it says the buffer is
+  // too small it names the size needed, and the list is asked for again (it
+  // may grow in between, so a few times).
+  size_t size = kListBuffer;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    std::vector<char> buffer(size, '\0');
+    int32_t count = 0;
+    const int32_t r = f(path.c_str(), buffer.data(), static_cast<int32_t>(size - 1), &count);
+    if (r) {
+      list = buffer.data();
+      return r;
+    }
+    int32_t sub = 0;
+    if (errorNumber(&sub) != DV_ERR_BUFFER_TOO_SMALL) return 0;
+    const int32_t needed = count > 0 ? count : sub;
+    if (needed <= 0 || static_cast<size_t>(needed) >= kMaxListBuffer) return 0;
+    size = std::max(static_cast<size_t>(needed) + 1, size + 1);
+  }
+  return 0;
+}
+
+int32_t DeviceBinding::GetFolders(const std::string& path, std::string& list, bool stripDots) {
+  int32_t r = GetList(kGetFolders, path, list);
+  if (r && stripDots) {
     RemoveLines(list, "..\n");
     RemoveLines(list, ".\n");
   }
   return r;
 }
 
-int32_t DeviceBinding::GetFiles(const std::string& path, std::string& list) {
-  list.clear();
-  auto f = Entry<ListCall>(kGetFiles);
-  if (!f) return 0;
-  std::vector<char> buffer(kListBuffer, '\0');
-  int32_t count = 0;
-  int32_t r = f(path.c_str(), buffer.data(), kListBuffer - 1, &count);
-  if (r) list = buffer.data();
-  return r;
-}
+int32_t DeviceBinding::GetFiles(const std::string& path, std::string& list) { return GetList(kGetFiles, path, list); }
 
 int32_t DeviceBinding::GetRootFolder(std::string& root) {
   root.clear();

@@ -52,8 +52,9 @@ class DeviceBinding {
   int32_t MakeFolder(const std::string& path);
   int32_t RemoveFolder(const std::string& path);
   int32_t RenameFolder(const std::string& path, const std::string& newName);
-  // The names, each ending in "\n". With stripDots the lines ".." and "."
-  // are taken out.
+  // The names, each ending in "\n", always the whole list: when it does not
+  // fit the usual buffer the binding asks again with the size the library
+  // names. With stripDots the lines ".." and "." are taken out.
   int32_t GetFolders(const std::string& path, std::string& list, bool stripDots);
   int32_t GetFiles(const std::string& path, std::string& list);
   int32_t GetRootFolder(std::string& root);
@@ -103,6 +104,8 @@ class DeviceBinding {
   static std::string DisplayFirmwareVersion(const std::string& deviceText);
 
  private:
+  int32_t GetList(int position, const std::string& path, std::string& list);
+
   template <typename F>
   F Entry(int position) const {
     return module_ ? reinterpret_cast<F>(table_[position]) : nullptr;

@@ -110,6 +110,8 @@ extern "C" {
 #define DV_ERR_OTHER_DEVICE 13
 #define DV_ERR_UNSUPPORTED_OS 14
 #define DV_ERR_CANCELLED 15
+/* A list did not fit the caller's buffer; see DV_GetFolders. */
+#define DV_ERR_BUFFER_TOO_SMALL 16
 
 /* System error numbers used as sub-codes of error 1 (the platform numbers the
  * program's callers know). */
@@ -234,8 +236,13 @@ DV_API int32_t DV_RemoveFolder(const char* path, int32_t flags);
 /* Renames within the same folder; `newName` is a name, not a path. */
 DV_API int32_t DV_RenameFolder(const char* path, const char* newName);
 /* Names of the sub-folders ("." and ".." first) or of the files, each ending
- * in "\n", sorted without regard to case. Names that do not fit are left out;
- * `count` (may be null) receives the number of names given. */
+ * in "\n", sorted without regard to case. `count` (may be null) receives the
+ * number of names given. A list is only ever given whole: when it does not
+ * fit `capacity`, the call fails with DV_ERR_BUFFER_TOO_SMALL, the buffer
+ * holds an empty text, and both `count` and the sub-code of
+ * DV_GetErrorNumber receive the capacity the whole list needs (its length in
+ * bytes without the terminating NUL); the caller asks again with a buffer of
+ * that size plus one. */
 DV_API int32_t DV_GetFolders(const char* path, char* buffer, int32_t capacity, int32_t* count);
 DV_API int32_t DV_GetFiles(const char* path, char* buffer, int32_t capacity, int32_t* count);
 DV_API int32_t DV_GetRootFolder(char* buffer, int32_t capacity);

@@ -2,6 +2,7 @@
 
 #include <mpg123.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -98,6 +99,7 @@ class Mpg123Decoder : public AudioDecoder {
     decoder->rate_ = static_cast<int>(rate);
     decoder->channels_ = channels;
     decoder->length_ = mpg123_length(h);
+    decoder->bitrate_ = SourceBitrate(h, path, decoder->length_, rate);
     return decoder;
   }
   ~Mpg123Decoder() override {
@@ -151,8 +153,23 @@ class Mpg123Decoder : public AudioDecoder {
     return true;
   }
   int64_t Position() const override { return position_; }
+  int BitrateKbps() const override { return bitrate_; }
 
  private:
+  static int SourceBitrate(mpg123_handle* h, const std::string& path, off_t frames, long rate) {
+    mpg123_frameinfo info{};
+    if (mpg123_info(h, &info) != MPG123_OK) return 0;
+    if (info.vbr == MPG123_ABR && info.abr_rate > 0) return info.abr_rate;
+    if (info.vbr == MPG123_VBR && frames > 0 && rate > 0) {
+      // The average over the whole file: its size over its length.
+      struct stat st {};
+      if (stat(path.c_str(), &st) != 0) return 0;
+      const double seconds = static_cast<double>(frames) / static_cast<double>(rate);
+      return static_cast<int>(static_cast<double>(st.st_size) * 8 / seconds / 1000);
+    }
+    return info.bitrate > 0 ? info.bitrate : 0;
+  }
+
   Mpg123Decoder(mpg123_handle* h, const std::string& path) : handle_(h), path_(path) {}
   mpg123_handle* handle_;
   std::string path_;
@@ -161,6 +178,7 @@ class Mpg123Decoder : public AudioDecoder {
   off_t length_ = -1;
   bool counted_ = false;
   int64_t position_ = 0;
+  int bitrate_ = 0;
 };
 
 std::string LowerExtension(const std::string& path) {

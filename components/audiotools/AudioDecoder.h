@@ -27,6 +27,9 @@ class AudioDecoder {
   // estimate; -1 when unknown. Keeps the position; from then on LengthFrames
   // (and the end that Seek holds to) is the counted length too.
   virtual int64_t ExactLengthFrames() { return LengthFrames(); }
+  // The bit rate of a compressed source in kbit/s (the average one of a
+  // variable-rate MP3); 0 for uncompressed or unknown sources.
+  virtual int BitrateKbps() const { return 0; }
   // Reads up to `frames` frames into `samples` (frames × channels floats);
   // the number read, 0 at the end or on a read error.
   virtual size_t Read(float* samples, size_t frames) = 0;

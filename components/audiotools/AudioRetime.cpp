@@ -48,6 +48,23 @@ class ProgressGate {
   uint64_t next_ = 0;
 };
 
+// The bit rate of the MP3 that is written: the one asked for, else the
+// source's own (so re-timed audio is never larger per second than what came
+// in), else 64 kbit/s for mono and 128 for stereo; never above the source's,
+// and one that MPEG layer III has at this sample rate (rounded down).
+int EncoderBitrate(int requested, int sourceKbps, int rate, int channels) {
+  int target = requested > 0 ? requested : sourceKbps > 0 ? sourceKbps : channels == 1 ? 64 : 128;
+  if (sourceKbps > 0) target = std::min(target, sourceKbps);
+  static const std::vector<int> mpeg1 = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+  static const std::vector<int> mpeg2 = {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+  static const std::vector<int> mpeg25 = {8, 16, 24, 32, 40, 48, 56, 64};
+  const std::vector<int>& valid = rate >= 32000 ? mpeg1 : rate >= 16000 ? mpeg2 : mpeg25;
+  int chosen = valid.front();
+  for (int kbps : valid)
+    if (kbps <= target) chosen = kbps;
+  return chosen;
+}
+
 }  // namespace
 
 RetimeOptions RetimeOptionsFromSettings(bool timeCompression, uint32_t tsmScale,
@@ -88,7 +105,8 @@ AudioResult RetimeToMp3(const std::string& source, const std::string& target,
   const int channels = std::min(inChannels, 2);
 
   Mp3Encoder encoder;
-  if (!encoder.Open(target, rate, channels, options.bitrateKbps)) return AudioResult::CannotWrite;
+  const int bitrate = EncoderBitrate(options.bitrateKbps, decoder->BitrateKbps(), rate, channels);
+  if (!encoder.Open(target, rate, channels, bitrate)) return AudioResult::CannotWrite;
 
   std::unique_ptr<PauseCompressor> pauses;
   if (options.compressPauses) {

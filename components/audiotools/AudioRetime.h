@@ -14,7 +14,7 @@ struct RetimeOptions {
   bool compressPauses = false;
   int minPauseMs = 250;          // pauses up to this long are kept as they are
   int compressPausePercent = 50; // longer pauses lose this share of their length (0 to 100)
-  int bitrateKbps = 0;           // 0: 64 for mono, 128 for stereo
+  int bitrateKbps = 0;           // 0: the source's own; for PCM 64 for mono, 128 for stereo
 };
 
 // The options from the stored settings units: TSMScale is the speed × 100000,
@@ -39,8 +39,10 @@ const char* AudioResultText(AudioResult result);
 using AudioProgress = std::function<bool(uint64_t doneFrames, uint64_t totalFrames)>;
 
 // Decodes `source` (MP3, WAV, ...), applies the options and writes `target`
-// as MP3. On any failure or cancel no target file is left. The target must
-// not be the source itself (BadArgument).
+// as MP3, never at a higher bit rate than a compressed source has. The
+// target is created anew: when a file or link of that name exists already,
+// nothing is written (CannotWrite). On any failure or cancel no target file
+// is left. The target must not be the source itself (BadArgument).
 AudioResult RetimeToMp3(const std::string& source, const std::string& target,
                         const RetimeOptions& options, const AudioProgress& progress = {});
 

@@ -1,5 +1,6 @@
 #include "components/audiotools/Mp3Encoder.h"
 
+#include <fcntl.h>
 #include <lame/lame.h>
 #include <unistd.h>
 
@@ -29,8 +30,15 @@ bool Mp3Encoder::Open(const std::string& path, int sampleRate, int channels, int
     lame_ = nullptr;
     return false;
   }
-  file_ = std::fopen(path.c_str(), "wb");
+  // Created anew, never through a link or over someone else's file: the
+  // file is removed again on failure, which must only ever hit our own.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  file_ = fd >= 0 ? fdopen(fd, "wb") : nullptr;
   if (!file_) {
+    if (fd >= 0) {
+      close(fd);
+      unlink(path.c_str());
+    }
     lame_close(lame_);
     lame_ = nullptr;
     return false;

@@ -20,6 +20,7 @@ class Mp3Encoder {
   Mp3Encoder& operator=(const Mp3Encoder&) = delete;
 
   // channels 1 or 2; bitrateKbps 0 chooses 64 for mono and 128 for stereo.
+  // The file must not exist yet (a link there is not followed).
   bool Open(const std::string& path, int sampleRate, int channels, int bitrateKbps);
   bool Write(const float* interleaved, size_t frames);
   // Flushes, writes the Info header and closes; false when anything failed.

@@ -54,7 +54,9 @@ void CardWriter::Discard() {
 Status CardWriter::Open(const std::string& folder, const std::string& name) {
   folder_ = folder;
   finalPath_ = folder + "/" + name;
-  if (!context_.cardRoot.empty()) {
+  // Injected faults are a test tool of simulated cards (those attached by a
+  // link): a faults.ini on a real volume must never stall or fail a send.
+  if (!context_.cardRoot.empty() && !context_.cardLink.empty()) {
     Faults faults = ReadFaults(context_.cardRoot);
     slowMs_ = faults.slowWriteMs;
     Faults left = faults;

@@ -16,8 +16,10 @@ namespace dvlink {
 struct WriteContext {
   DvProgressCallback callback = nullptr;
   DvSendOptions* options = nullptr;  // receives a status text; may be null
-  std::string cardRoot;              // whose faults apply; empty: none
-  std::string cardLink;              // the link of a simulated card, removed by the removal fault
+  std::string cardRoot;              // the card written to; empty: none
+  // The link of a simulated card, removed by the removal fault. Faults
+  // injected into a card apply only with it: never on a real volume.
+  std::string cardLink;
   uint64_t budget = UINT64_MAX;      // bytes the card can still take
 };
 

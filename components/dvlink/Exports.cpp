@@ -1,6 +1,7 @@
 // The C entry points of DvLink. Each checks its arguments (a null pointer or a
 // negative size is error 5, never a crash), runs the operation, keeps its
 // outcome as the last error and returns 1 or 0. No exception leaves here.
+#include <climits>
 #include <cstring>
 #include <new>
 #include <string>
@@ -58,15 +59,17 @@ int32_t ListNames(const char* path, char* buffer, int32_t capacity, int32_t* cou
     std::vector<std::string> names;
     dvlink::Status s = library.List(path, folders, names);
     if (!s.ok()) return s;
-    // Whole names only: those that do not fit are left out.
     std::string list;
-    int32_t given = 0;
-    for (const std::string& name : names) {
-      if (list.size() + name.size() + 1 > static_cast<size_t>(capacity)) break;
-      list += name + "\n";
-      ++given;
+    for (const std::string& name : names) list += name + "\n";
+    // A list cut short would look whole to the caller: tell the size needed.
+    if (list.size() > static_cast<size_t>(capacity)) {
+      const int32_t needed = list.size() > INT32_MAX ? INT32_MAX : static_cast<int32_t>(list.size());
+      if (count) *count = needed;
+      dvlink::Status tooSmall = dvlink::Fail(DV_ERR_BUFFER_TOO_SMALL);
+      tooSmall.subCode = needed;
+      return tooSmall;
     }
-    if (count) *count = given;
+    if (count) *count = static_cast<int32_t>(names.size());
     return CopyOut(list, buffer, capacity);
   });
 }

@@ -1,8 +1,6 @@
 #include "FileTitles.h"
 
-#include <taglib/fileref.h>
-#include <taglib/tag.h>
-
+#include "components/audiotools/AudioTags.h"
 #include "platform/Folders.h"
 #include "platform/ProfileFile.h"
 #include "platform/TextPath.h"
@@ -38,9 +36,9 @@ std::string DefaultTitle(const std::string& pcPath) {
   }
   const std::string ext = Extension(pcPath);
   if (ext != ".mp3" && ext != ".mp2" && ext != ".wav") return {};
-  TagLib::FileRef file(pcPath.c_str(), false);
-  if (file.isNull() || !file.tag()) return {};
-  return Trim(file.tag()->title().to8Bit(true));
+  audiotools::AudioTags tags;
+  if (!audiotools::ReadAudioTags(pcPath, tags)) return {};
+  return Trim(tags.title);
 }
 
 }  // namespace dvlink

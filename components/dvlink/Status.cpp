@@ -23,6 +23,7 @@ std::string StandardText(int code) {
     case DV_ERR_OTHER_DEVICE: return "Unsupported non-OVR device";
     case DV_ERR_UNSUPPORTED_OS: return "Operating system not supported.";
     case DV_ERR_CANCELLED: return "The operation was cancelled.";
+    case DV_ERR_BUFFER_TOO_SMALL: return "The list does not fit the buffer.";
     default: return "Unknown DvLink error.";
   }
 }

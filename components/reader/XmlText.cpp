@@ -5,21 +5,22 @@
 #include <cstring>
 
 #include "BookFiles.h"
+#include "TextEncoding.h"
 
 namespace reader {
 
 bool LoadXmlFile(const std::string& path, pugi::xml_document& document, std::string& error,
                  bool keepBlankText) {
+  // Converted to UTF-8 first: pugixml knows neither windows-1252 nor most
+  // other sets an older book may declare.
+  std::string text;
+  if (!ReadBookFile(path, false, text, error)) return false;
   unsigned options = pugi::parse_default;
   if (keepBlankText) options |= pugi::parse_ws_pcdata;
-  pugi::xml_parse_result result = document.load_file(path.c_str(), options);
+  pugi::xml_parse_result result = document.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
   if (result) return true;
-  if (result.status == pugi::status_file_not_found || result.status == pugi::status_io_error) {
-    error = "Cannot read " + path + ".";
-  } else {
-    error = path + " is not well-formed XML (" + result.description() + " at byte " +
-            std::to_string(result.offset) + ").";
-  }
+  error = path + " is not well-formed XML (" + result.description() + " at byte " + std::to_string(result.offset) +
+          ").";
   return false;
 }
 

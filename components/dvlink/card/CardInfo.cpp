@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include "platform/Folders.h"
 #include "platform/ProfileFile.h"
@@ -17,7 +19,28 @@ bool CardInfo::IsQuillet() const { return platform::EqualsNoCase(maker, kMaker);
 
 std::string MetaFolder(const std::string& root) { return platform::JoinNative(root, kMetaFolderName); }
 std::string DeviceIniPath(const std::string& root) { return MetaFolder(root) + "/device.ini"; }
-bool HasDeviceIni(const std::string& root) { return platform::IsRegularFile(DeviceIniPath(root)); }
+bool HasDeviceIni(const std::string& root) {
+  // The library writes into .quillet: a link there (the folder itself or any
+  // entry in it) would lead its writes outside the card, so such a card is
+  // not taken as a Quillet at all.
+  const std::string meta = MetaFolder(root);
+  struct stat st {};
+  if (lstat(meta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (lstat(DeviceIniPath(root).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  DIR* dir = opendir(meta.c_str());
+  if (!dir) return false;
+  bool linked = false;
+  while (const dirent* e = readdir(dir)) {
+    if (e->d_type == DT_LNK) linked = true;
+    else if (e->d_type == DT_UNKNOWN) {
+      const std::string path = meta + "/" + e->d_name;
+      linked = lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    }
+    if (linked) break;
+  }
+  closedir(dir);
+  return !linked;
+}
 
 bool ReadCardInfo(const std::string& root, CardInfo& info) {
   if (!HasDeviceIni(root)) return false;

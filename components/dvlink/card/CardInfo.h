@@ -24,6 +24,7 @@ struct CardInfo {
 
 std::string MetaFolder(const std::string& root);      // root + "/.quillet"
 std::string DeviceIniPath(const std::string& root);   // root + "/.quillet/device.ini"
+// A real device.ini in a real .quillet folder that holds no link.
 bool HasDeviceIni(const std::string& root);
 
 // False when the root holds no device.ini.

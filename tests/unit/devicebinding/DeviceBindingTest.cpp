@@ -1,5 +1,6 @@
 // Loading the device library and the binding's operations: the table order,
 // libraries that lack an entry point, buffers, and the record operations.
+#include <cstdio>
 #include <cstring>
 
 #include "StubFixture.h"
@@ -54,6 +55,40 @@ TEST_F(StubTest, TextsComeBackAsStrings) {
   EXPECT_EQ(info, "Stub\nlibrary\n");
   ASSERT_EQ(binding.GetDefaultFileTitle("/x.mp3", title), 1);
   EXPECT_EQ(title, "A title");
+}
+
+TEST_F(StubTest, FolderListsTooLongForTheBufferComeBackWhole) {
+  auto setFiles = Control<void (*)(const char*, const char*)>("Stub_SetFiles");
+  auto listCalls = Control<int (*)()>("Stub_ListCalls");
+  // 1,000 names of 55 characters: far more than the usual 32,767 bytes.
+  std::string thousand;
+  for (int i = 0; i < 1000; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%04d %s.mp3", i, std::string(46, 'x').c_str());
+    thousand += std::string(name) + "\n";
+  }
+  struct Case {
+    const char* what;
+    std::string list;
+    std::string growth;  // added once, after the first answer "too small"
+    int calls;
+  };
+  const std::vector<Case> cases = {
+      {"fits the usual buffer", "a.txt\nb.txt\n", "", 1},
+      {"a thousand long names", thousand, "", 2},
+      {"a folder that fills while listed", thousand, std::string(40000, 'g') + "\n", 3},
+  };
+  for (const Case& c : cases) {
+    setFiles(c.list.c_str(), c.growth.empty() ? nullptr : c.growth.c_str());
+    std::string list;
+    ASSERT_EQ(binding.GetFiles("\\Books", list), 1) << c.what;
+    std::string expected = c.list;
+    if (c.calls > 2) expected += c.growth;
+    EXPECT_EQ(list.size(), expected.size()) << c.what;
+    EXPECT_EQ(list, expected) << c.what;
+    EXPECT_EQ(listCalls(), c.calls) << c.what;
+  }
+  setFiles(nullptr, nullptr);
 }
 
 TEST_F(StubTest, FailedCallsLeaveTheTextsEmpty) {

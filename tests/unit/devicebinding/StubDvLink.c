@@ -1,6 +1,7 @@
 /* A stand-in device library for the binding's tests. Built several times,
  * each time without the entry point at position OMIT, to show how the binding
  * treats a library that lacks one. Its answers are set with Stub_Configure. */
+#include <stdlib.h>
 #include <string.h>
 
 #include "device/DvLink.h"
@@ -26,6 +27,21 @@ DV_API void Stub_Configure(int fail, int32_t code, int32_t sub, const char* text
   strncpy(firmware, version, sizeof firmware - 1);
 }
 DV_API int Stub_SetCalls(void) { return setCalls; }
+
+/* The file list DV_GetFiles gives, whole or not at all, as the library does;
+ * `growth` is added to it once, after the first answer that the buffer was too small (a
+ * folder that fills while it is listed). Null: the usual "a.txt\n". */
+static char* files;
+static char* growth;
+static int listCalls;
+DV_API void Stub_SetFiles(const char* list, const char* grow) {
+  free(files);
+  free(growth);
+  files = list ? strdup(list) : NULL;
+  growth = grow ? strdup(grow) : NULL;
+  listCalls = 0;
+}
+DV_API int Stub_ListCalls(void) { return listCalls; }
 DV_API uint32_t Stub_StoredModified(void) { return stored.modified; }
 DV_API int16_t Stub_StoredWord(void) { return storedEx.braillePageOffset; }
 
@@ -65,7 +81,27 @@ DV_API int32_t DV_GetFolders(const char* p, char* b, int32_t n, int32_t* c) {
 }
 #endif
 #if OMIT != 9
-DV_API int32_t DV_GetFiles(const char* p, char* b, int32_t n, int32_t* c) { (void)p; (void)c; return Text(b, n, "a.txt\n"); }
+DV_API int32_t DV_GetFiles(const char* p, char* b, int32_t n, int32_t* c) {
+  (void)p;
+  ++listCalls;
+  if (!files || failAll) return Text(b, n, "a.txt\n");
+  size_t length = strlen(files);
+  if (length > (size_t)n) {
+    b[0] = '\0';
+    if (c) *c = (int32_t)length;
+    lastCode = DV_ERR_BUFFER_TOO_SMALL;
+    lastSub = (int32_t)length;
+    if (growth) {
+      files = realloc(files, length + strlen(growth) + 1);
+      strcat(files, growth);
+      free(growth);
+      growth = NULL;
+    }
+    return 0;
+  }
+  memcpy(b, files, length + 1);
+  return 1;
+}
 #endif
 #if OMIT != 10
 DV_API int32_t DV_GetRootFolder(char* b, int32_t n) { return Text(b, n, "/media/QUILLET"); }

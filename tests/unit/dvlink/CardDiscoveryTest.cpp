@@ -2,6 +2,8 @@
 // decides, and each mounting gets its own handle.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "card/CardInfo.h"
 #include "card/Discovery.h"
 #include "support/TempDir.h"
@@ -35,6 +37,36 @@ TEST(CardDiscovery, VolumesWithDeviceIniAreQuilletsOrDevicesOfAnotherMaker) {
   EXPECT_NE(CurrentHandle(found, &again), found.handle);
   EXPECT_NE(CurrentHandle(found, &again), 0u);
   EXPECT_EQ(CurrentHandle(found, &none), 0u);
+}
+
+// The library writes into .quillet: a link there would carry its writes off
+// the card, so such a volume is no Quillet.
+TEST(CardDiscovery, VolumesWithLinksInTheLibrarysFolderAreRefused) {
+  testing_support::TempDir temp;
+  testing_support::ScopedEnv runtime("XDG_RUNTIME_DIR", temp / "run");
+  const std::string elsewhere = temp / "elsewhere";
+  ASSERT_TRUE(WriteCardInfo(elsewhere, CardInfo{}));
+  struct Case {
+    const char* what;
+    std::string link;    // made a link to `target`, relative to the volume
+    std::string target;
+  };
+  const std::vector<Case> cases = {
+      {"the folder itself", ".quillet", elsewhere + "/.quillet"},
+      {"device.ini", ".quillet/device.ini", elsewhere + "/.quillet/device.ini"},
+      {"the attribute file", ".quillet/attributes", temp / "outside-attributes"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string volume = temp / ("volume" + std::to_string(++n));
+    ASSERT_TRUE(WriteCardInfo(volume, CardInfo{}));
+    std::filesystem::remove_all(volume + "/" + c.link);
+    std::filesystem::create_symlink(c.target, volume + "/" + c.link);
+    DeviceScan scan = FindDevices({{volume, std::to_string(n) + ":8:1"}});
+    EXPECT_TRUE(scan.quillets.empty()) << c.what;
+  }
+  // The same card without links is a Quillet.
+  EXPECT_EQ(FindDevices({{elsewhere, "9:8:1"}}).quillets.size(), 1u);
 }
 
 TEST(CardDiscovery, SizesAndVersionsOfQlcardOptions) {

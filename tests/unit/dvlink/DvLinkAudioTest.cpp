@@ -1,11 +1,15 @@
 // Recordings sent with time compression are re-timed on their way to the
 // card; music and uncompressed speech are stored as they are.
+#include <sys/stat.h>
+
 #include "CardFixture.h"
 
 #include "components/audiotools/AudioDecoder.h"
 
 namespace dvlink_test {
 namespace {
+
+namespace fs = std::filesystem;
 
 double Seconds(const std::string& path) {
   auto decoder = audiotools::AudioDecoder::Open(path);
@@ -41,6 +45,32 @@ TEST_F(AudioSendTest, TimeCompressionShortensSpeechByItsScale) {
   double before = Seconds(mp3), after = Seconds(OnCard("fast.mp3"));
   ASSERT_GT(before, 3.0);
   EXPECT_NEAR(after, before / 1.5, before / 1.5 * 0.05);
+}
+
+// The reader's audio (48 kbit/s) re-timed at 1.5 takes two thirds of its
+// room, as the range dialog counts; the work file is made in the user's
+// private temporary folder when the options name none.
+TEST_F(AudioSendTest, RetimedReaderAudioShrinksByItsSpeedAndWorksInPrivate) {
+  testing_support::ScopedEnv cache{"XDG_CACHE_HOME", temp / "cache"};
+  const std::string reader = temp / "reader.mp3";
+  platform::ProcessOptions quiet;
+  quiet.quiet = true;
+  quiet.searchPath = true;
+  ASSERT_EQ(platform::RunProcess({"lame", "--quiet", "-b", "48", "--resample", "24", "-m", "m", temp / "speech.wav",
+                                  reader},
+                                 30000, quiet),
+            0);
+  options.timeCompression = 1;
+  options.tempFolder = nullptr;
+  ASSERT_EQ(Send(reader, "\\fast.mp3"), 1) << ErrorNumber();
+  const double ratio = static_cast<double>(fs::file_size(OnCard("fast.mp3"))) / fs::file_size(reader);
+  EXPECT_LT(ratio, 1.0 / 1.5 * 1.1);
+
+  const std::string work = temp / "cache/OVR/Quillet Transfer/tmp";
+  struct stat st {};
+  ASSERT_EQ(stat(work.c_str(), &st), 0) << "the private temporary folder was not used";
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(fs::is_empty(work));
 }
 
 TEST_F(AudioSendTest, MusicAndUncompressedSpeechAreStoredAsTheyAre) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 
 #include "CardFixture.h"
@@ -12,6 +13,7 @@ namespace dvlink_test {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::TempDir;
 
 class ContractTest : public CardTest {
  protected:
@@ -73,6 +75,20 @@ TEST_F(ContractTest, OperationsGiveTheirResultsAndErrorNumbers) {
   int32_t locked = 0;
   EXPECT_EQ(binding.IsLocked("\\Novels\\a.txt", locked), 1);
   EXPECT_EQ(locked, 1);
+}
+
+// A card whose library folder is a link would have its attributes written
+// wherever the link points: such a card is refused as a whole.
+TEST_F(ContractTest, CardWhoseLibraryFolderIsALinkIsRefused) {
+  const std::string outside = temp / "outside-meta";
+  fs::rename(OnCard(".quillet"), outside);
+  fs::create_directory_symlink(outside, OnCard(".quillet"));
+  const std::string before = TempDir::Read(outside + "/attributes");
+  EXPECT_EQ(binding.IsConnected(), 0);
+  EXPECT_EQ(ErrorNumber(), DV_ERR_NOT_CONNECTED);
+  EXPECT_EQ(binding.LockFile("\\Books\\a.txt", 1), 0);
+  EXPECT_EQ(binding.SetModifiedTime("\\Books\\a.txt", 1000), 0);
+  EXPECT_EQ(TempDir::Read(outside + "/attributes"), before);
 }
 
 TEST_F(ContractTest, RelativePathsFollowTheCurrentFolder) {
@@ -241,16 +257,44 @@ TEST_F(ContractTest, NullPointersAndBadSizesAreError5) {
   dlclose(module);
 }
 
-TEST_F(ContractTest, ListsThatDoNotFitGiveWholeNamesOnly) {
+TEST_F(ContractTest, ListsThatDoNotFitNameTheSizeNeeded) {
   void* module = dlopen((kStage + "/DvLink.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
   auto getFolders =
       reinterpret_cast<int32_t (*)(const char*, char*, int32_t, int32_t*)>(dlsym(module, "DV_GetFolders"));
-  char buffer[12];
+  // Too small: nothing is given, and the size needed is told.
+  char small[11];
+  std::memcpy(small, "junk", 5);
+  int32_t needed = 0;
+  EXPECT_EQ(getFolders("\\", small, 10, &needed), 0);
+  EXPECT_STREQ(small, "");
+  EXPECT_EQ(ErrorNumber(), DV_ERR_BUFFER_TOO_SMALL);
+  EXPECT_EQ(SubCode(), needed);
+  ASSERT_GT(needed, 10);
+  // One short of that still fails; exactly that gives the whole list.
+  std::vector<char> buffer(static_cast<size_t>(needed) + 1);
   int32_t count = 0;
-  ASSERT_EQ(getFolders("\\", buffer, 11, &count), 1);
-  EXPECT_STREQ(buffer, ".\n..\nBooks\n");
-  EXPECT_EQ(count, 3);
+  EXPECT_EQ(getFolders("\\", buffer.data(), needed - 1, &count), 0);
+  EXPECT_EQ(count, needed);
+  ASSERT_EQ(getFolders("\\", buffer.data(), needed, &count), 1);
+  const std::string list = buffer.data();
+  EXPECT_EQ(list.size(), static_cast<size_t>(needed));
+  EXPECT_EQ(list.rfind(".\n..\nBooks\n", 0), 0u) << list;
+  EXPECT_EQ(count, std::count(list.begin(), list.end(), '\n'));
   dlclose(module);
+}
+
+TEST_F(ContractTest, FolderOfAThousandLongNamesIsListedWhole) {
+  fs::create_directories(OnCard("Many"));
+  for (int i = 0; i < 1000; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%04d %s.mp3", i, std::string(46, 'x').c_str());
+    std::ofstream(OnCard("Many/" + std::string(name)));
+  }
+  std::string list;
+  ASSERT_EQ(binding.GetFiles("\\Many", list), 1);
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 1000);
+  EXPECT_EQ(list.substr(0, 5), "0000 ");
+  EXPECT_EQ(list.substr(list.size() - 56, 5), "0999 ");
 }
 
 TEST_F(ContractTest, DeviceInfoShowsTheVersionAsTheProgramDoes) {

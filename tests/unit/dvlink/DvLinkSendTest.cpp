@@ -1,6 +1,8 @@
 // Sending files to a simulated card: conversions, atomic writes, full and
 // removed cards, cancelling, progress, ranges of protected audio books.
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include "CardFixture.h"
@@ -228,6 +230,22 @@ TEST_F(SendTest, DefaultTitleComesFromTheFilesOwnTags) {
   temp.Write("config/OVR/Quillet Transfer/settings.ini", "[Settings]\nFileNameAsTitle=1\n");
   ASSERT_EQ(binding.GetDefaultFileTitle(temp / "pc/song.mp3", title), 1);
   EXPECT_EQ(title, "song");
+}
+
+TEST_F(SendTest, DefaultTitleOfAFileOfGigabytesComesFromItsEnd) {
+  // 4 GiB, sparse: only the ID3v1 tag at its end holds data.
+  const std::string path = temp / "pc/huge.mp3";
+  fs::create_directories(temp / "pc");
+  std::string tag = "TAG" + std::string("Four Gigabytes") + std::string(16, '\0');
+  tag += std::string(128 - tag.size(), '\0');
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, 4ll << 30), 0);
+  ASSERT_EQ(pwrite(fd, tag.data(), tag.size(), (4ll << 30) - 128), 128);
+  close(fd);
+  std::string title;
+  ASSERT_EQ(binding.GetDefaultFileTitle(path, title), 1);
+  EXPECT_EQ(title, "Four Gigabytes");
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(AudioRetimeTest, PlainWavIsEncodedToMp3OfTheSameLength) {
   for (const Case& c : {Case{2.0, 22050, 1}, Case{3.0, 44100, 2}, Case{1.0, 16000, 1}}) {
     SCOPED_TRACE(c.rate);
     std::string wav = dir / "in.wav";
-    std::string mp3 = dir / "out.mp3";
+    std::string mp3 = dir / ("out" + std::to_string(c.rate) + ".mp3");
     ASSERT_TRUE(WriteSignal(wav, {{500, c.seconds}}, c.rate, c.channels));
     ASSERT_EQ(audiotools::EncodeToMp3(wav, mp3), AudioResult::Ok);
     auto facts = Measure(mp3);
@@ -80,6 +80,7 @@ TEST(AudioRetimeTest, PausesInTheRecordingAreShortened) {
 
   // Both together: 4.2 s at speed 1.4 gives 3 s.
   options.scale = 1.4;
+  std::filesystem::remove(out);
   ASSERT_EQ(audiotools::RetimeToMp3(wav, out, options), AudioResult::Ok);
   EXPECT_NEAR(Measure(out).seconds, 3.0, 0.15);
 }
@@ -117,6 +118,62 @@ TEST(AudioRetimeTest, FailuresLeaveNoFileBehind) {
   EXPECT_EQ(calls, 2);
   EXPECT_FALSE(std::filesystem::exists(out));
   EXPECT_STREQ(audiotools::AudioResultText(AudioResult::Cancelled), "cancelled");
+}
+
+TEST(AudioRetimeTest, TargetIsCreatedAnewAndNeverThroughALink) {
+  TempDir dir;
+  std::string wav = dir / "in.wav";
+  ASSERT_TRUE(WriteSignal(wav, {{440, 1.0}}, 22050, 1));
+  const std::string victim = dir.Write("victim.txt", "keep me");
+  const std::string existing = dir.Write("existing.mp3", "mine");
+  const std::string link = dir / "link.mp3";
+  std::filesystem::create_symlink(victim, link);
+  for (const std::string& target : {link, existing}) {
+    EXPECT_EQ(audiotools::EncodeToMp3(wav, target), AudioResult::CannotWrite) << target;
+  }
+  EXPECT_EQ(TempDir::Read(victim), "keep me");
+  EXPECT_EQ(TempDir::Read(existing), "mine");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+// Re-timed speech is written at the bit rate of its source, never above it,
+// so a faster copy is smaller than its source by the speed.
+TEST(AudioRetimeTest, RetimedMp3KeepsTheSourcesBitRate) {
+  TempDir dir;
+  std::string wav = dir / "speech.wav";
+  ASSERT_TRUE(engine_tests::MakeSpeech(wav, 8.0));
+  struct Case {
+    const char* what;
+    std::vector<std::string> lame;  // how the source is encoded
+    int sourceKbps;
+  };
+  const std::vector<Case> cases = {
+      {"the reader's 48 kbit/s, 24 kHz mono", {"-b", "48", "--resample", "24", "-m", "m"}, 48},
+      {"32 kbit/s, 22.05 kHz mono", {"-b", "32", "--resample", "22.05", "-m", "m"}, 32},
+      {"96 kbit/s, 44.1 kHz mono", {"-b", "96", "--resample", "44.1", "-m", "m"}, 96},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string source = dir / ("source" + std::to_string(c.sourceKbps) + ".mp3");
+    std::vector<std::string> argv = {"lame", "--quiet"};
+    argv.insert(argv.end(), c.lame.begin(), c.lame.end());
+    argv.insert(argv.end(), {wav, source});
+    ASSERT_TRUE(engine_tests::Run(argv));
+    auto in = audiotools::AudioDecoder::Open(source);
+    ASSERT_TRUE(in);
+    ASSERT_EQ(in->BitrateKbps(), c.sourceKbps);
+
+    const std::string out = dir / ("fast" + std::to_string(c.sourceKbps) + ".mp3");
+    RetimeOptions options;
+    options.scale = 1.5;
+    ASSERT_EQ(audiotools::RetimeToMp3(source, out, options), AudioResult::Ok);
+    auto made = audiotools::AudioDecoder::Open(out);
+    ASSERT_TRUE(made);
+    EXPECT_LE(made->BitrateKbps(), c.sourceKbps);
+    const double ratio = static_cast<double>(std::filesystem::file_size(out)) /
+                         static_cast<double>(std::filesystem::file_size(source));
+    EXPECT_LT(ratio, 1.0 / 1.5 * 1.1);
+  }
 }
 
 TEST(AudioRetimeTest, OptionsComeFromTheStoredSettingsUnits) {

@@ -4,6 +4,7 @@
 
 #include "AudioFormat.h"
 #include "BookFiles.h"
+#include "HtmlDocument.h"
 #include "Navigation.h"
 #include "Timeline.h"
 #include "support/TempDir.h"
@@ -31,6 +32,35 @@ TEST(ClockValues, AllSmilFormsAreRead) {
     if (row.ok) {
       EXPECT_NEAR(seconds, row.seconds, 1e-9) << row.text;
     }
+  }
+}
+
+// The one pass over an HTML page before it is parsed: what it gives the
+// parser and how deep it says the parser will nest.
+TEST(HtmlScan, EmptyElementsAreClosedAndEndTagsCloseWhatTheParserCloses) {
+  struct Row {
+    const char* html;
+    const char* parsed;
+    int deepest;
+  };
+  const Row rows[] = {
+      {"<div/><div />", "<div></div><div ></div>", 0},
+      {"<a id=\"p1\"/>text", "<a id=\"p1\"></a>text", 0},
+      {"<a href=x/>link</a>", "<a href=x/>link</a>", 1},
+      {"<br/><img src=\"a\"/><p>one<p>two", "<br/><img src=\"a\"/><p>one<p>two", 0},
+      {"<div><span></div></span>", "<div><span></div></span>", 2},
+      {"<div></span><div></span>", "<div></span><div></span>", 2},
+      {"<b><i></b><b>", "<b><i></b><b>", 2},
+      {"<div><table><span></div></table><div>", "<div><table><span></div></table><div>", 3},
+      {"<title>a <b> c</title><b>", "<title>a <b> c</title><b>", 1},
+      {"<!-- <div> --><p title=\"a>b\">x", "<!-- <div> --><p title=\"a>b\">x", 0},
+      {"a < b <3", "a < b <3", 0},
+  };
+  for (const Row& row : rows) {
+    std::string parsed;
+    const reader::HtmlShape shape = reader::ScanHtml(row.html, parsed, 1000);
+    EXPECT_EQ(parsed, row.parsed) << row.html;
+    EXPECT_EQ(shape.deepest, row.deepest) << row.html;
   }
 }
 

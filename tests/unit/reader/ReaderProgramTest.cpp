@@ -2,6 +2,7 @@
 // process, its files read back the way Quillet Transfer reads them.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <iconv.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -352,6 +353,140 @@ TEST(ReaderProgram, MalformedBooksFailCleanly) {
     EXPECT_EQ(run.error.rfind("tlr: ", 0), 0u) << run.error;
     EXPECT_GT(run.error.size(), 10u) << "a message that says what is wrong";
     EXPECT_TRUE(fs::is_empty(dir / "out")) << "nothing left behind; first: " << fs::directory_iterator(dir / "out")->path();
+  }
+}
+
+// Text in another character set, written with iconv.
+std::string Encoded(const std::string& utf8, const char* charset) {
+  iconv_t cd = iconv_open(charset, "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+  std::string out(utf8.size() * 4 + 4, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  size_t inLeft = utf8.size();
+  char* to = out.data();
+  size_t toLeft = out.size();
+  const size_t r = iconv(cd, &in, &inLeft, &to, &toLeft);
+  iconv_close(cd);
+  if (r == static_cast<size_t>(-1)) return {};
+  out.resize(out.size() - toLeft);
+  return out;
+}
+
+bool IsValidUtf8(const std::string& text) {
+  iconv_t cd = iconv_open("UTF-8", "UTF-8");
+  std::string copy(text.size() + 1, '\0');
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  char* to = copy.data();
+  size_t toLeft = copy.size();
+  const bool ok = iconv(cd, &in, &inLeft, &to, &toLeft) != static_cast<size_t>(-1);
+  iconv_close(cd);
+  return ok;
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+}
+
+// Older books name their character set in the XML declaration or a meta
+// element, or not at all; the title, the points and the text come out as
+// UTF-8 whatever the set.
+TEST(ReaderProgram, BooksInOtherCharacterSetsComeOutAsUtf8) {
+  const std::string title = "Le Caf\u00e9\u2019s Tale";
+  const std::string chapter = "Chapitre \u00e9t\u00e9";
+  struct Case {
+    const char* name;
+    Format format;
+    const char* charset;       // the files are written in it
+    std::string declaration;   // replaces the XML declaration
+    std::string meta;          // added to the head of the HTML files
+    std::vector<std::string> files;
+  };
+  const std::string meta1252 = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\" />";
+  const std::vector<Case> cases = {
+      {"XML declaration windows-1252", Format::Daisy202, "WINDOWS-1252",
+       "<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "", {"ncc.html", "content.html"}},
+      {"meta charset ISO-8859-1 only", Format::Daisy202, "WINDOWS-1252", "", meta1252, {"ncc.html", "content.html"}},
+      {"nothing declared", Format::Daisy202, "WINDOWS-1252", "", "", {"ncc.html", "content.html"}},
+      {"UTF-16 with a byte-order mark", Format::Daisy202, "UTF-16", "<?xml version=\"1.0\" encoding=\"utf-16\"?>",
+       "", {"ncc.html", "content.html"}},
+      {"UTF-32 with a byte-order mark", Format::Daisy202, "UTF-32", "<?xml version=\"1.0\" encoding=\"utf-32\"?>",
+       "", {"ncc.html", "content.html"}},
+      {"DTBook and NCX declared windows-1252", Format::Daisy3, "WINDOWS-1252",
+       "<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "", {"book.xml", "book.ncx", "book.opf"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    BookPlan plan = reader_test::StandardBook(false);
+    plan.title = title;
+    plan.sections[0].heading = title;
+    plan.sections[1].heading = chapter;
+    const std::string book = c.format == Format::Daisy202 ? reader_test::MakeDaisy202(plan, dir / "book")
+                                                          : reader_test::MakeDaisy3(plan, dir / "book");
+    for (const std::string& name : c.files) {
+      std::string text = TempDir::Read(dir / ("book/" + name));
+      ReplaceAll(text, "<?xml version=\"1.0\" encoding=\"utf-8\"?>", c.declaration);
+      if (!c.meta.empty()) ReplaceAll(text, "<head>", "<head>" + c.meta);
+      const std::string encoded = Encoded(text, c.charset);
+      ASSERT_FALSE(encoded.empty()) << name;
+      std::ofstream(dir / ("book/" + name), std::ios::binary) << encoded;
+    }
+    fs::create_directories(dir / "out");
+    const std::string base = dir / "out/QLDTBConv";
+    RunResult run = RunReader({book, "/qln", base});
+    ASSERT_EQ(run.exitCode, 0) << run.error;
+    const std::string navText = TempDir::Read(base + ".nav");
+    EXPECT_TRUE(IsValidUtf8(navText));
+    LoadedNavigation nav = reader_test::LoadNavigationText(navText);
+    EXPECT_EQ(nav.title, title);
+    ASSERT_GE(nav.points.size(), 2u);
+    EXPECT_EQ(nav.points[0].label, title);
+    EXPECT_EQ(nav.points[1].label, chapter);
+    run = RunReader({book, "/qln", base, "/qltext"});
+    ASSERT_EQ(run.exitCode, 0) << run.error;
+    const std::string text = TempDir::Read(base + ".txt");
+    EXPECT_TRUE(IsValidUtf8(text));
+    EXPECT_NE(text.find(chapter), std::string::npos) << text;
+  }
+}
+
+// The parser's work grows with the nesting for every element: pages that
+// would nest without end are refused at once, and empty elements closed in
+// their start tag (the XHTML way) do not nest at all.
+TEST(ReaderProgram, PagesOfManyElementsAreReadInLinearTime) {
+  struct Case {
+    const char* name;
+    std::string filler;  // repeated before the end of the ncc.html body
+    int repeat;
+    bool loads;
+  };
+  const std::vector<Case> cases = {
+      {"300,000 empty divs", "<div/>", 300000, true},
+      {"20,000 divs opened behind unmatched end tags", "<div></span>", 20000, false},
+      {"20,000 divs whose end tags a table stops", "<div><table><span></div></table>", 20000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string book = reader_test::MakeDaisy202(reader_test::StandardBook(false), dir / "book");
+    std::string ncc = TempDir::Read(book);
+    std::string filler;
+    filler.reserve(c.filler.size() * static_cast<size_t>(c.repeat));
+    for (int i = 0; i < c.repeat; ++i) filler += c.filler;
+    ncc.insert(ncc.rfind("</body>"), filler);
+    std::ofstream(book) << ncc;
+    fs::create_directories(dir / "out");
+    RunResult run = RunReader({book, "/qln", dir / "out/QLDTBConv"});
+    if (c.loads) {
+      ASSERT_EQ(run.exitCode, 0) << run.error;
+      LoadedNavigation nav = reader_test::LoadNavigationText(TempDir::Read(dir / "out/QLDTBConv.nav"));
+      EXPECT_EQ(nav.points.size(), 5u);
+    } else {
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_NE(run.error.find("nested too deeply"), std::string::npos) << run.error;
+      EXPECT_TRUE(fs::is_empty(dir / "out"));
+    }
   }
 }
 
