@@ -1,5 +1,6 @@
 #include "Timeline.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <unordered_set>
@@ -24,6 +25,20 @@ bool Timeline::AnchorStart(const std::string& smilRef, uint64_t& sample) const {
   return true;
 }
 
+namespace {
+
+// A clock value longer than any recording (or not a number at all) would
+// overflow the sample positions computed from it, so it is refused.
+constexpr double kLongestClockSeconds = 1e8;
+
+bool AcceptSeconds(double value, double& seconds) {
+  if (!std::isfinite(value) || value < 0 || value > kLongestClockSeconds) return false;
+  seconds = value;
+  return true;
+}
+
+}  // namespace
+
 bool ParseClockValue(const std::string& input, double& seconds) {
   std::string text = CollapseSpace(input);
   if (text.compare(0, 4, "npt=") == 0) text.erase(0, 4);
@@ -47,8 +62,8 @@ bool ParseClockValue(const std::string& input, double& seconds) {
       break;
     }
     if (count < 2) return false;
-    seconds = count == 3 ? parts[0] * 3600 + parts[1] * 60 + parts[2] : parts[0] * 60 + parts[1];
-    return true;
+    return AcceptSeconds(count == 3 ? parts[0] * 3600 + parts[1] * 60 + parts[2] : parts[0] * 60 + parts[1],
+                         seconds);
   }
   char* end = nullptr;
   double value = std::strtod(begin, &end);
@@ -60,8 +75,7 @@ bool ParseClockValue(const std::string& input, double& seconds) {
   else if (unit == "min") scale = 60;
   else if (unit == "h") scale = 3600;
   else return false;
-  seconds = value * scale;
-  return true;
+  return AcceptSeconds(value * scale, seconds);
 }
 
 namespace {

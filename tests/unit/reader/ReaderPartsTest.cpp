@@ -25,6 +25,8 @@ TEST(ClockValues, AllSmilFormsAreRead) {
       {"500ms", true, 0.5},          {"1.5min", true, 90},       {"2h", true, 7200},
       {" npt=1.0s ", true, 1.0},     {"", false, 0},             {"abc", false, 0},
       {"12parsecs", false, 0},       {"1:2:3:4", false, 0},      {"-3s", false, 0},
+      {"1e300s", false, 0},          {"nan", false, 0},          {"inf", false, 0},
+      {"1:1e300:00", false, 0},
   };
   for (const Row& row : rows) {
     double seconds = -1;
