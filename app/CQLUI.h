@@ -238,7 +238,8 @@ class CQLUI {
   std::vector<std::string> batch_;
   std::vector<std::string> notSent_;
   std::set<platform::PathIdentity> gatheredFolders_;
-  // Device paths written by this batch (lower case) and the source of each.
+  // Device paths written by this batch (lower case) and the source of each,
+  // so a second file under one device name is asked about.
   std::map<std::string, std::string> batchTargets_;
   const std::atomic<bool>* stopSignal_ = nullptr;
   ProgressFactory* progressFactory_ = nullptr;

@@ -115,7 +115,8 @@ int CQLUI::AddFolderToBatch(const std::string& pcFolder, const std::string& devi
   platform::PathIdentity identity;
   if (platform::KindOfPath(full, &identity) != platform::PathKind::Folder) return SkipSpecialFile(full);
   if (!gatheredFolders_.insert(identity).second) return 1;
-  std::string target = full == "/" ? deviceFolder : JoinPath(deviceFolder, send::MakeDeviceName(platform::NativeNamePart(full)));
+  std::string target =
+      full == "/" ? deviceFolder : JoinPath(deviceFolder, send::MakeDeviceName(platform::NativeNamePart(full)));
   std::error_code ec;
   for (const fs::directory_entry& entry : fs::directory_iterator(full, ec)) {
     std::string child = entry.path().string();
@@ -270,8 +271,8 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
   // Two files of one batch that end up under one device name (names equal
   // but for case, or cut to the same 123 characters): the second would
   // silently replace the first, so ask as for a replacement.
-  auto [written, fresh] = batchTargets_.emplace(platform::ToLowerAscii(devicePath), source);
-  if (!fresh && written->second != source) {
+  const std::string targetKey = platform::ToLowerAscii(devicePath);
+  if (auto written = batchTargets_.find(targetKey); written != batchTargets_.end() && written->second != source) {
     sounds_.StopSound();
     PromptOptions ask = PromptOptions().Caption("Confirm File Replace").Icon(PromptIcon::Question)
                             .Buttons(PromptButtons::YesNo).DefaultButton(1);
@@ -281,7 +282,6 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
                                          ask.Foreground(handoffInProgress_)) != PromptResult::Yes) {
       return 1;
     }
-    written->second = source;
   }
 
   std::string sendPath = source;
@@ -356,6 +356,7 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
     return several ? answer : 0;
   }
   sounds_.PlaySound("tube.wav", 0, false, true);
+  batchTargets_[targetKey] = source;
   sent = true;
   return 1;
 }
