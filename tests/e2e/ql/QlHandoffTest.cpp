@@ -65,6 +65,7 @@ TEST(QlHandoffTest, AHandOffWhileAnotherShowsAMessageWaitsItsTurn) {
 TEST(QlHandoffTest, SecondInstancesDuringASlowHandOffAreEachSentInTurn) {
   QlSandbox box;
   std::string card = box.AttachCard();
+  box.Dir().Write("config/OVR/Quillet Transfer/settings.ini", "[Settings]\nSounds=0\n");
   testing_support::QlCard({"fault", card, "--slow-write", "300"});
   FirstInstance first(box);
   ASSERT_TRUE(box.WaitForLog(kWindowUp)) << box.Log();
@@ -188,6 +189,7 @@ TEST(QlHandoffTest, SigtermEndsTheWindowAsCloseDoesFromAnyState) {
 TEST(QlHandoffTest, FiftySecondInstancesAtOnceAllEndAndTheFirstStays) {
   QlSandbox box;
   std::string card = box.AttachCard();
+  box.Dir().Write("config/OVR/Quillet Transfer/settings.ini", "[Settings]\nSounds=0\n");  // no waiting for sounds
   FirstInstance first(box);
   ASSERT_TRUE(box.WaitForLog(kWindowUp)) << box.Log();
   std::string a = box.Dir().Write("pc/a.txt", "hello\n");
@@ -198,7 +200,7 @@ TEST(QlHandoffTest, FiftySecondInstancesAtOnceAllEndAndTheFirstStays) {
   for (int pid : pids) {
     auto code = platform::WaitForProcess(pid, 120000);
     ASSERT_TRUE(code.has_value()) << "a second instance hangs";
-    EXPECT_TRUE(*code == 0 || *code == 1 || *code == 2) << *code;
+    EXPECT_TRUE(*code == 0 || *code == 2) << "a hand-off that sent nothing ended with " << *code;
   }
   EXPECT_FALSE(first.ExitCode(0).has_value());
   EXPECT_EQ(box.Run({"/q", a}), 0) << "the first instance still answers";
