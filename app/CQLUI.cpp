@@ -155,7 +155,9 @@ void CQLUI::EnsureSectionsFile() {
 }
 
 bool CQLUI::ReceiveHandoffText(uint32_t code, const std::string& text, std::string& store) {
-  if (!IsReady() || handoffInProgress_) return false;
+  // Each connection stores its own texts, so they are taken while another
+  // hand-off runs; only a window busy with something else refuses them.
+  if (!IsReady() && !handoffInProgress_) return false;
   if (code != platform::kFileList && code != platform::kTargetFolder) return false;
   store = text;
   return true;

@@ -4,7 +4,10 @@
 // named operations. The wx window forwards its events here and shows what
 // it is told through MainView. Without a window the controller still runs
 // (the "init" run, a send from the command line).
+#include <atomic>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "app/StartupComponents.h"
 #include "app/TransferSettings.h"
 #include "device/DeviceBinding.h"
+#include "platform/Folders.h"
 #include "device/DeviceErrors.h"
 #include "device/EngineBindings.h"
 #include "send/SendOptions.h"
@@ -74,6 +78,11 @@ class CQLUI {
   void SetStatusText(const std::string& text);
   void UpdateQueuedButton();
 
+  // A request to end the program (SIGTERM, SIGINT): a running gathering or
+  // batch stops at the next file or progress event, as after Cancel.
+  void SetStopSignal(const std::atomic<bool>* stop) { stopSignal_ = stop; }
+  bool StopRequested() const { return stopSignal_ && stopSignal_->load(); }
+
   // The start-up sequence that binds and starts the components and looks
   // for the device. Every message here goes straight to the user.
   bool InitializeComponents();
@@ -85,6 +94,9 @@ class CQLUI {
   bool SendFileList(const std::string& fileList, const std::string& targetFolder);
   int AddFileToBatch(const std::string& pcPath, const std::string& deviceFolder);
   int AddFolderToBatch(const std::string& pcFolder, const std::string& deviceFolder);
+  // The files of the last request that did not reach the device (refused,
+  // skipped, failed or not reached after a stop), in order.
+  const std::vector<std::string>& NotSent() const { return notSent_; }
   bool SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue, bool noCompletionSound, bool* allDone);
   const std::vector<std::string>& Batch() const { return batch_; }
   // Writes one PC file to a device folder; 1 to go on with the batch, 0 to stop.
@@ -176,6 +188,9 @@ class CQLUI {
   const std::string& FolderSuffix() const { return folderSuffix_; }
 
  private:
+  void StartGathering();
+  // A FIFO, socket, device or broken link is left out with a message naming it.
+  int SkipSpecialFile(const std::string& path);
   int QueueFile(const std::string& source, const std::string& deviceFolder);
   int SendTalkingBook(const std::string& source, const std::string& deviceFolder, send::SendOptions& options,
                       bool& sent);
@@ -221,6 +236,12 @@ class CQLUI {
 
   // The batch and what the progress callback reads of it.
   std::vector<std::string> batch_;
+  std::vector<std::string> notSent_;
+  std::set<platform::PathIdentity> gatheredFolders_;
+  // Device paths written by this batch (lower case) and the source of each,
+  // so a second file under one device name is asked about.
+  std::map<std::string, std::string> batchTargets_;
+  const std::atomic<bool>* stopSignal_ = nullptr;
   ProgressFactory* progressFactory_ = nullptr;
   std::unique_ptr<ProgressWindow> progress_;
   int batchNumber_ = 0;

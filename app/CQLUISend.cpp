@@ -7,6 +7,7 @@
 #include "app/CQLUI.h"
 #include "app/DevicePaths.h"
 #include "app/TransferCommandLine.h"
+#include "platform/Folders.h"
 #include "platform/TextPath.h"
 #include "send/SendOptions.h"
 #include "send/SendRules.h"
@@ -27,8 +28,13 @@ bool CQLUI::SendSelection() {
       return false;
     }
   }
+  StartGathering();
+  const size_t before = batch_.size();
   for (const std::string& path : paths) {
-    if (!AddFileToBatch(path, "")) return false;
+    if (!AddFileToBatch(path, "")) {
+      batch_.resize(before);  // a gathering that ends with Cancel leaves nothing behind
+      return false;
+    }
   }
   return true;
 }
@@ -42,15 +48,28 @@ void CQLUI::SendSelectionFromWindow() {
 }
 
 bool CQLUI::SendFileList(const std::string& fileList, const std::string& targetFolder) {
+  StartGathering();
+  const size_t before = batch_.size();
   for (const std::string& path : SplitFileList(fileList)) {
     std::string full = ResolvePcPath(path);
-    int goOn = ProgramUtilities::IsFolder(full) ? AddFolderToBatch(full, targetFolder) : AddFileToBatch(full, targetFolder);
-    if (!goOn) return false;
+    int goOn = platform::KindOfPath(full) == platform::PathKind::Folder ? AddFolderToBatch(full, targetFolder)
+                                                                       : AddFileToBatch(full, targetFolder);
+    if (!goOn) {
+      // Nothing of a cancelled request stays in the batch, so no later send
+      // (and no later "delete after send") ever takes it.
+      batch_.resize(before);
+      return false;
+    }
   }
   sounds_.WaitForSound();
   bool sent = SendOrQueueBatch(true, deleteAfterSend_, false, false, nullptr);
   if (sent) sounds_.WaitForSound();
-  return sent;
+  return sent && notSent_.empty();
+}
+
+void CQLUI::StartGathering() {
+  notSent_.clear();
+  gatheredFolders_.clear();
 }
 
 std::string CQLUI::ResolvePcPath(std::string path) const {
@@ -63,24 +82,50 @@ std::string CQLUI::ResolvePcPath(std::string path) const {
   return fs::path(platform::JoinNative(base, path)).lexically_normal().string();
 }
 
+int CQLUI::SkipSpecialFile(const std::string& path) {
+  notSent_.push_back(path);
+  PromptOptions box = PromptOptions().Icon(PromptIcon::Warning).Buttons(PromptButtons::OkCancel);
+  return ShowMessage("'" + path + "' is not a regular file and was not sent.", box) == PromptResult::Cancel ? 0 : 1;
+}
+
 int CQLUI::AddFileToBatch(const std::string& pcPath, const std::string& deviceFolder) {
+  if (StopRequested()) return 0;
   std::string path = ResolvePcPath(pcPath);
+  // Asked without opening: a FIFO or a device would block the window, and
+  // only regular files are documents.
+  if (platform::KindOfPath(path) == platform::PathKind::Other) return SkipSpecialFile(path);
   bool useEx;
   if (send::IsTalkingBookStart(path)) useEx = true;
   else if (device_.CanBeFilteredEx(path)) useEx = true;
   else if (device_.CanBeFiltered(path)) useEx = false;
-  else return ShowDeviceError(-1, 0, true);
+  else {
+    notSent_.push_back(path);
+    return ShowDeviceError(-1, 0, true);
+  }
   batch_.push_back(send::EncodeEntry({path, deviceFolder, useEx}));
   return 1;
 }
 
 int CQLUI::AddFolderToBatch(const std::string& pcFolder, const std::string& deviceFolder) {
-  std::string full = ProgramUtilities::MakeFullPath(pcFolder);
-  std::string target = full == "/" ? deviceFolder : JoinPath(deviceFolder, ProgramUtilities::GetNamePart(full));
+  if (StopRequested()) return 0;
+  std::string full = fs::path(ResolvePcPath(pcFolder)).lexically_normal().string();
+  while (full.size() > 1 && full.back() == '/') full.pop_back();
+  // A folder is gathered once at most, however many links lead to it, so a
+  // link back up the tree ends instead of nesting copies.
+  platform::PathIdentity identity;
+  if (platform::KindOfPath(full, &identity) != platform::PathKind::Folder) return SkipSpecialFile(full);
+  if (!gatheredFolders_.insert(identity).second) return 1;
+  std::string target =
+      full == "/" ? deviceFolder : JoinPath(deviceFolder, send::MakeDeviceName(platform::NativeNamePart(full)));
   std::error_code ec;
   for (const fs::directory_entry& entry : fs::directory_iterator(full, ec)) {
     std::string child = entry.path().string();
-    int goOn = entry.is_directory(ec) ? AddFolderToBatch(child, target) : AddFileToBatch(child, target);
+    int goOn;
+    switch (platform::KindOfPath(child)) {
+      case platform::PathKind::Folder: goOn = AddFolderToBatch(child, target); break;
+      case platform::PathKind::RegularFile: goOn = AddFileToBatch(child, target); break;
+      default: goOn = SkipSpecialFile(child); break;  // a FIFO, socket, device or broken link
+    }
     if (!goOn) return 0;
   }
   return 1;
@@ -93,19 +138,21 @@ bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue,
     return false;
   }
   if (!IsConnected()) forceQueue = true;
+  batchTargets_.clear();
   if (!noProgress_ && progressFactory_) {
     progress_ = progressFactory_->Open(forceQueue ? "Queueing Files" : "Sending Files", true);
   }
   bool sentAny = false;
   size_t i = 0;
+  size_t handled = 0;
   const size_t count = batch_.size();
-  for (; i < count; ++i) {
+  for (; i < count && !StopRequested(); ++i) {
     send::BatchEntry entry = send::DecodeEntry(batch_[i]);
     send::SendOptions options;
     BuildSendOptions(options, entry.source);
     if (progress_) {
       if (!progress_->Update(static_cast<int>(i), static_cast<int>(count))) break;
-      progress_->SetText(ProgramUtilities::GetNamePart(entry.source));
+      progress_->SetText(platform::NativeNamePart(entry.source));
     }
     batchNumber_ = static_cast<int>(i + 1);
     batchCount_ = static_cast<int>(count);
@@ -120,12 +167,15 @@ bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue,
       goOn = SendOneFile(entry.source, entry.deviceFolder, sent, options, nullptr, nullptr, entry.useEx, false);
     }
     batchOptions_ = nullptr;
+    handled = i + 1;
+    if (!sent) notSent_.push_back(entry.source);
     if (sent) {
       sentAny = true;
       if (deleteAfter && !send::IsTalkingBookStart(entry.source)) std::remove(entry.source.c_str());
     }
     if (!goOn) break;
   }
+  for (size_t j = handled; j < count; ++j) notSent_.push_back(send::DecodeEntry(batch_[j]).source);
   if (allDone) *allDone = i == count;
   progress_.reset();
   if (sentAny && !noCompletionSound) sounds_.PlaySound("sus4.wav", 1);
@@ -143,7 +193,7 @@ void CQLUI::BuildSendOptions(send::SendOptions& options, const std::string& sour
 int CQLUI::QueueFile(const std::string& source, const std::string& deviceFolder) {
   (void)deviceFolder;
   // Files cannot wait in the pending folder in this version: say so and stop.
-  ShowMessage("The Quillet is not connected.\n" + ProgramUtilities::GetNamePart(source) + " was not sent.",
+  ShowMessage("The Quillet is not connected.\n" + platform::NativeNamePart(source) + " was not sent.",
               PromptOptions().Icon(PromptIcon::Error), true);
   return 0;
 }
@@ -169,6 +219,10 @@ int CQLUI::OnDeviceProgress(int phase, uint32_t done, uint32_t total) {
   }
   sounds_.PlayProgressTone(percent);
   sounds_.DoPendingWork();
+  if (StopRequested()) {
+    batchCancelled_ = true;
+    return 1;
+  }
   if (!progress_) return 0;
   std::string suffix;
   if (phase == DV_PHASE_WRITE) {
@@ -202,7 +256,10 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
       return 1;
     }
   }
-  std::string fileName = send::ShortenDeviceName(name ? *name : ProgramUtilities::GetNamePart(source));
+  // Only "/" separates a PC path; the name becomes a device name by the one
+  // FAT-safe rule, so "a: b.txt" and "a\\b.txt" keep their whole names.
+  std::string fileName =
+      send::ShortenDeviceName(name ? *name : send::MakeDeviceName(platform::NativeNamePart(source)));
   std::string target = folder + fileName;
   std::string devicePath = !target.empty() && target[0] == '\\' ? JoinPath(deviceRoot_, target)
                                                                   : JoinPath(JoinPath(deviceRoot_, currentDeviceFolder_), target);
@@ -211,12 +268,28 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
               platform::EqualsNoCase(devicePath.substr(0, notesRoot.size()), notesRoot) &&
               (devicePath.size() == notesRoot.size() || devicePath[notesRoot.size()] == '\\');
 
+  // Two files of one batch that end up under one device name (names equal
+  // but for case, or cut to the same 123 characters): the second would
+  // silently replace the first, so ask as for a replacement.
+  const std::string targetKey = platform::ToLowerAscii(devicePath);
+  if (auto written = batchTargets_.find(targetKey); written != batchTargets_.end() && written->second != source) {
+    sounds_.StopSound();
+    PromptOptions ask = PromptOptions().Caption("Confirm File Replace").Icon(PromptIcon::Question)
+                            .Buttons(PromptButtons::YesNo).DefaultButton(1);
+    if (ProgramUtilities::ShowMessageBox(prompter_,
+                                         "The Quillet file '" + devicePath + "'\nwas just written from '" +
+                                             written->second + "'.\nDo you wish to replace it with '" + source + "'?",
+                                         ask.Foreground(handoffInProgress_)) != PromptResult::Yes) {
+      return 1;
+    }
+  }
+
   std::string sendPath = source;
   std::string fileTitle;
   if (!note) {
     if (title) fileTitle = *title;
     else device_.GetDefaultFileTitle(source, fileTitle);
-    if (fileTitle.empty()) fileTitle = ProgramUtilities::GetNamePart(source);
+    if (fileTitle.empty()) fileTitle = platform::NativeNamePart(source);
     if (sendAudio_ && send::IsSpeakableDocument(source)) {
       bool cancelled = false;
       std::string wav = ConvertToSpeech(source, cancelled);
@@ -262,7 +335,7 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
     result = device_.SendFile(sendPath, devicePath, nullptr, options.record, 1);
   } else if (useEx) {
     int32_t start = 0, end = -1;
-    if (platform::EqualsNoCase(ProgramUtilities::GetExtension(source), ".aa")) {
+    if (platform::EqualsNoCase(send::PcExtension(source), ".aa")) {
       if (!ChooseAudioRange(source, devicePath, start, end)) return 1;
       protectedAudio = true;
     }
@@ -283,6 +356,7 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
     return several ? answer : 0;
   }
   sounds_.PlaySound("tube.wav", 0, false, true);
+  batchTargets_[targetKey] = source;
   sent = true;
   return 1;
 }

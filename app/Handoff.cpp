@@ -1,5 +1,7 @@
 #include "app/Handoff.h"
 
+#include <cstdio>
+
 #include "app/CQLUI.h"
 #include "platform/Folders.h"
 
@@ -18,7 +20,8 @@ std::optional<uint32_t> HandoffReceiver::OnFrame(const HandoffFrame& frame, int 
     case platform::kSendHanded: {
       Stored s = stored_[connection];
       stored_[connection] = Stored{};
-      int result = window_.SendHandedFiles(frame.wparam, s.files, s.folder);
+      // No stored list means it was refused: busy, and never a send of nothing.
+      int result = s.files.empty() ? 2 : window_.SendHandedFiles(frame.wparam, s.files, s.folder);
       stored_[connection].result = result;
       lastResult_ = result;
       if (frame.lparam != 0) return 0u;  // stands for the "done" event
@@ -44,9 +47,31 @@ std::optional<uint32_t> HandoffReceiver::OnFrame(const HandoffFrame& frame, int 
   }
 }
 
+bool HandoffReceiver::MustWait(const HandoffFrame& frame) const {
+  return frame.code == platform::kSendHanded && window_.HandoffInProgress();
+}
+
+void HandoffReceiver::Serve(platform::HandoffServer& server) {
+  server.SetWaitCheck([this](const HandoffFrame& f) { return MustWait(f); });
+  server.SetClosedHandler([this](int connection) { Forget(connection); });
+}
+
+namespace {
+
+int Busy() {
+  std::fprintf(stderr, "Quillet Transfer is busy with another send; nothing was sent. Try again later.\n");
+  return 2;
+}
+
+}  // namespace
+
 int RunSecondInstance(const TransferCommandLine& line, const std::string& socketPath) {
   platform::HandoffClient client;
-  if (!client.Connect(socketPath)) return 0;
+  if (!client.Connect(socketPath)) {
+    // The running instance has no window: it is sending from its own command
+    // line, and files handed now would never be sent.
+    return line.fileList.empty() ? 0 : Busy();
+  }
 
   if (line.mediaChange.empty() && !line.deviceChange && line.fileList.empty()) {
     client.Post({platform::kBringToFront, 0, 0, {}});
@@ -67,12 +92,21 @@ int RunSecondInstance(const TransferCommandLine& line, const std::string& socket
   for (const std::string& f : line.Files()) {
     files += (f[0] == '/' || here.empty() ? f : here + "/" + f) + "\n";
   }
-  // Both texts are stored before the send is asked for.
-  client.Send({platform::kFileList, 0, 0, files});
-  client.Send({platform::kTargetFolder, 0, 0, line.targetFolder});
-  if (!client.Send({platform::kSendHanded, line.HandoffFlags(), 1, {}})) return 1;
-  auto result = client.Send({platform::kLastResult, 0, 0, {}});
-  return result ? static_cast<int>(*result) : 1;
+  // Both texts are stored before the send is asked for; a refused list means
+  // the window is busy, and the send is not asked for at all.
+  auto stored = client.Send({platform::kFileList, 0, 0, files});
+  if (stored && *stored == 0) return Busy();
+  stored = stored ? client.Send({platform::kTargetFolder, 0, 0, line.targetFolder}) : stored;
+  if (stored && *stored == 0) return Busy();
+  auto result = stored ? client.Send({platform::kSendHanded, line.HandoffFlags(), 1, {}}) : stored;
+  if (result) result = client.Send({platform::kLastResult, 0, 0, {}});
+  if (!result) {
+    std::fprintf(stderr, "Quillet Transfer ended before the files were sent.\n");
+    return 1;
+  }
+  if (*result == 2) return Busy();
+  if (*result != 0) std::fprintf(stderr, "Quillet Transfer could not send every file; see its window.\n");
+  return static_cast<int>(*result);
 }
 
 std::string HandoffSocketPath() {

@@ -20,6 +20,14 @@ class HandoffReceiver {
   explicit HandoffReceiver(CQLUI& window) : window_(window) {}
   std::optional<uint32_t> OnFrame(const platform::HandoffFrame& frame, int connection);
   int LastResult() const { return lastResult_; }
+  // A send asked for while another hand-off runs waits its turn instead of
+  // being refused; each connection's list and result stay its own.
+  bool MustWait(const platform::HandoffFrame& frame) const;
+  // The connection has gone: its texts and result go with it.
+  void Forget(int connection) { stored_.erase(connection); }
+  size_t StoredCount() const { return stored_.size(); }
+  // Serves a hand-off server with this receiver.
+  void Serve(platform::HandoffServer& server);
 
  private:
   struct Stored {
@@ -34,7 +42,8 @@ class HandoffReceiver {
 
 // The second instance's end: hands the command line to the running instance
 // and returns this process's exit code. A running instance that has no window
-// (nobody listens) gives 0.
+// (nobody listens) gives 0, except for files: they are not sent, which is 2
+// (busy). Whatever was not sent is said on standard error.
 int RunSecondInstance(const TransferCommandLine& line, const std::string& socketPath);
 
 // The path of the hand-off socket in the runtime folder; empty when there is

@@ -2,9 +2,12 @@
 // Where the program's things are, and the small helpers every part leans on:
 // path pieces, file versions, size texts, message boxes, opening documents.
 //
-// Path texts may use "\" or "/" as separators; the helpers accept both, so
-// they work on device paths and on PC paths alike. The folders this class
-// returns are native paths with "/" and never end in a separator.
+// The path-piece helpers accept "\" and "/" as separators (and ":" after a
+// drive), as device texts need. A PC path never goes through them: only "/"
+// separates it and "\" or ":" belong to its names, so PC names and
+// extensions come from platform::NativeNamePart and send::PcExtension. The
+// folders this class returns are native paths with "/" and never end in a
+// separator.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of ql. Arguments that begin with "-", or with "/" followed
-// by one plain word, are switches, lower-cased and matched exactly;
+// by one plain word that is a switch of ql's or no existing path, are
+// switches, lower-cased and matched exactly;
 // everything else is a file (absolute paths begin with "/"), or the value of
 // the switch before it ("qlfolder", "mediachange").
 #include <string>
@@ -24,6 +25,8 @@ struct TransferCommandLine {
   bool deleteAfterSend = false;
   bool folderExpected = false;
   bool letterExpected = false;
+  // Words given as switches that are none of ql's, as they were written.
+  std::vector<std::string> unknownSwitches;
 
   // Parses the arguments after the program name.
   void Parse(const std::vector<std::string>& args);

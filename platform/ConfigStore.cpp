@@ -1,7 +1,11 @@
 #include "platform/ConfigStore.h"
 
-#include <wx/fileconf.h>
-#include <wx/filename.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <unistd.h>
 
 #include "platform/Folders.h"
 #include "platform/TextPath.h"
@@ -9,54 +13,150 @@
 namespace platform {
 namespace {
 
-wxString Wx(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return {};
+  size_t e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
 
+// The settings file, read once and written back whole on Flush through a
+// temporary name. Its own small parser, so nothing here can open a box: a
+// line that is neither "[Group]" nor "name=value" is kept but means nothing,
+// and a file that cannot be read or written reads as empty or fails quietly.
 class FileConfigStore : public ConfigStore {
  public:
-  explicit FileConfigStore(const std::string& path)
-      : config_(wxEmptyString, wxEmptyString, Wx(path), wxEmptyString,
-                wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_NO_ESCAPE_CHARACTERS) {
-    MakeFolders(path.substr(0, path.find_last_of('/')));
+  explicit FileConfigStore(std::string path) : path_(std::move(path)) { Load(); }
+  ~FileConfigStore() override {
+    if (dirty_) Flush();
   }
-  ~FileConfigStore() override { config_.Flush(); }
 
   std::optional<long> ReadNumber(const std::string& group, const std::string& name) const override {
     auto text = ReadText(group, name);
     if (!text || text->empty()) return std::nullopt;
-    long value = 0;
-    if (!Wx(*text).ToLong(&value)) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    long value = std::strtol(text->c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return std::nullopt;
     return value;
   }
 
   std::optional<std::string> ReadText(const std::string& group, const std::string& name) const override {
-    wxString key = Key(group, name);
-    if (!config_.HasEntry(key)) return std::nullopt;
-    wxString value;
-    if (!config_.Read(key, &value)) return std::nullopt;
-    return std::string(value.utf8_str());
+    const Line* line = Find(group, name);
+    if (!line) return std::nullopt;
+    return line->value;
   }
 
   bool WriteNumber(const std::string& group, const std::string& name, long value) override {
-    return config_.Write(Key(group, name), value);
+    return WriteText(group, name, std::to_string(value));
   }
 
   bool WriteText(const std::string& group, const std::string& name, const std::string& value) override {
-    return config_.Write(Key(group, name), Wx(value));
+    // A line end in a value would make lines of its own.
+    if (group.empty() || name.empty() || value.find_first_of("\r\n") != std::string::npos) return false;
+    dirty_ = true;
+    if (Line* line = const_cast<Line*>(Find(group, name))) {
+      line->value = value;
+      line->text = name + "=" + value;
+      return true;
+    }
+    Line fresh{name + "=" + value, group, name, value, false, true};
+    size_t insertAt = lines_.size();
+    bool haveGroup = false;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      if (!EqualsNoCase(lines_[i].group, group)) continue;
+      if (lines_[i].isGroup || lines_[i].isValue) {
+        haveGroup = true;
+        insertAt = i + 1;
+      }
+    }
+    if (!haveGroup) {
+      lines_.push_back({"[" + group + "]", group, {}, {}, true, false});
+      insertAt = lines_.size();
+    }
+    lines_.insert(lines_.begin() + static_cast<long>(insertAt), fresh);
+    return true;
   }
 
   bool DeleteGroup(const std::string& group) override {
-    wxString path = "/" + Wx(group);
-    return !config_.HasGroup(path) || config_.DeleteGroup(path);
+    size_t before = lines_.size();
+    std::erase_if(lines_, [&](const Line& l) { return EqualsNoCase(l.group, group); });
+    dirty_ = dirty_ || lines_.size() != before;
+    return true;
   }
 
-  bool Flush() override { return config_.Flush(); }
+  bool Flush() override {
+    if (!dirty_) return true;
+    size_t slash = path_.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) MakeFolders(path_.substr(0, slash));
+    std::string tmp = path_ + ".tmp" + std::to_string(getpid());
+    {
+      std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+      if (!out) return false;
+      for (const Line& l : lines_) out << l.text << "\n";
+      out.flush();
+      if (!out) {
+        std::remove(tmp.c_str());
+        return false;
+      }
+    }
+    if (int fd = open(tmp.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+      fsync(fd);
+      close(fd);
+    }
+    if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
+      std::remove(tmp.c_str());
+      return false;
+    }
+    dirty_ = false;
+    return true;
+  }
 
  private:
-  static wxString Key(const std::string& group, const std::string& name) {
-    return "/" + Wx(group) + "/" + Wx(name);
+  struct Line {
+    std::string text;   // as written to the file
+    std::string group;  // the group the line belongs to
+    std::string name;
+    std::string value;
+    bool isGroup = false;
+    bool isValue = false;
+  };
+
+  void Load() {
+    std::ifstream in(path_, std::ios::binary);
+    std::string raw, group;
+    bool first = true;
+    while (in && std::getline(in, raw)) {
+      if (first && raw.rfind("\xEF\xBB\xBF", 0) == 0) raw.erase(0, 3);
+      first = false;
+      if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+      Line line{raw, group, {}, {}, false, false};
+      std::string t = Trim(raw);
+      size_t close = t.find(']');
+      size_t eq = t.find('=');
+      if (t.size() >= 2 && t.front() == '[' && close != std::string::npos) {
+        group = Trim(t.substr(1, close - 1));
+        line.group = group;
+        line.isGroup = true;
+      } else if (!t.empty() && t.front() != ';' && t.front() != '#' && eq != std::string::npos && eq > 0) {
+        line.name = Trim(t.substr(0, eq));
+        line.value = Trim(t.substr(eq + 1));
+        line.isValue = !group.empty() && !line.name.empty();
+      }
+      lines_.push_back(std::move(line));
+    }
   }
-  // wxFileConfig's const reads are logically const; the class itself is not.
-  mutable wxFileConfig config_;
+
+  const Line* Find(const std::string& group, const std::string& name) const {
+    for (const Line& l : lines_) {
+      if (l.isValue && EqualsNoCase(l.group, group) && EqualsNoCase(l.name, name)) return &l;
+    }
+    return nullptr;
+  }
+
+  std::string path_;
+  std::vector<Line> lines_;
+  bool dirty_ = false;
 };
 
 }  // namespace

@@ -23,8 +23,12 @@ class ConfigStore {
   virtual bool Flush() = 0;
 };
 
-// Settings in an INI file (wxFileConfig), groups as "[Group]" sections.
-// Backslashes are stored as they are, so device paths stay readable.
+// Settings in an INI file, groups as "[Group]" sections, read once and
+// written whole by Flush (and when the store goes, if anything changed).
+// Backslashes are stored as they are, so device paths stay readable. Blanks
+// around names and values do not count ("Sounds=0 " is 0). Nothing here ever
+// reports to the user: an unreadable file or a bad line reads as missing, a
+// failed write is the result of Flush.
 std::unique_ptr<ConfigStore> OpenFileConfigStore(const std::string& path);
 
 // The settings file of the current user: $XDG_CONFIG_HOME/OVR/Quillet Transfer/settings.ini.

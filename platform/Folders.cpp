@@ -92,3 +92,16 @@ std::string CurrentFolder() {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+PathKind KindOfPath(const std::string& path, PathIdentity* identity) {
+  struct stat st {};
+  if (path.empty() || stat(path.c_str(), &st) != 0) return PathKind::Missing;
+  if (identity) *identity = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+  if (S_ISREG(st.st_mode)) return PathKind::RegularFile;
+  if (S_ISDIR(st.st_mode)) return PathKind::Folder;
+  return PathKind::Other;
+}
+
+}  // namespace platform

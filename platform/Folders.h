@@ -30,6 +30,17 @@ std::string RuntimeFolder();
 std::string CurrentFolder();
 
 bool IsDirectory(const std::string& path);
+
+// What a path leads to, links followed, asked without opening it (a FIFO or
+// a device is never opened here). A link that leads nowhere is Missing.
+enum class PathKind { Missing, RegularFile, Folder, Other };
+// Which file a path leads to: its device and inode.
+struct PathIdentity {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  auto operator<=>(const PathIdentity&) const = default;
+};
+PathKind KindOfPath(const std::string& path, PathIdentity* identity = nullptr);
 bool IsRegularFile(const std::string& path);
 
 }  // namespace platform

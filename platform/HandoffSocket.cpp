@@ -194,9 +194,10 @@ void HandoffServer::ReadFrom(Connection& c) {
     }
     if (c.buffer.size() < kHeader + length) return;
     f.payload.assign(c.buffer, kHeader, length);
-    c.buffer.erase(0, kHeader + length);
     // Texts end at their first NUL, whatever the length says.
     if (size_t nul = f.payload.find('\0'); nul != std::string::npos) f.payload.resize(nul);
+    if (waitCheck_ && waitCheck_(f)) return;
+    c.buffer.erase(0, kHeader + length);
 
     c.busy = true;
     ++depth_;
@@ -213,7 +214,9 @@ void HandoffServer::Reap() {
   for (auto it = connections_.begin(); it != connections_.end();) {
     if (it->closed && !it->busy) {
       if (it->fd >= 0) close(it->fd);
+      int id = it->id;
       it = connections_.erase(it);
+      if (closed_) closed_(id);
     } else {
       ++it;
     }

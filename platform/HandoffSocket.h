@@ -67,9 +67,18 @@ class HandoffServer {
   // Returns the answer for frames that are answered, nothing for the others.
   using Handler = std::function<std::optional<uint32_t>(const HandoffFrame&, int connectionId)>;
 
+  // True for a frame that must wait its turn: it stays unread on its
+  // connection and is offered again at a later Poll().
+  using WaitCheck = std::function<bool(const HandoffFrame&)>;
+  // Told when a connection has gone, so what was kept for it can go too.
+  using ClosedHandler = std::function<void(int connectionId)>;
+
   ~HandoffServer();
   // Listens on the path; a stale socket file of an earlier run is replaced.
   bool Listen(const std::string& socketPath, Handler handler);
+  void SetWaitCheck(WaitCheck check) { waitCheck_ = std::move(check); }
+  void SetClosedHandler(ClosedHandler closed) { closed_ = std::move(closed); }
+  size_t ConnectionCount() const { return connections_.size(); }
   void Close();
   bool IsListening() const { return fd_ >= 0; }
   void Poll();
@@ -89,6 +98,8 @@ class HandoffServer {
   int fd_ = -1;
   std::string path_;
   Handler handler_;
+  WaitCheck waitCheck_;
+  ClosedHandler closed_;
   std::list<Connection> connections_;
   int nextId_ = 1;
   int depth_ = 0;

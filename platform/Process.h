@@ -11,6 +11,7 @@ struct ProcessOptions {
   std::string workingFolder;  // empty: inherit
   bool searchPath = false;    // look argv[0] up in $PATH when it has no "/"
   bool quiet = false;         // send the child's stdout and stderr to /dev/null
+  std::string outputFile;     // or else, when set: stdout and stderr into this file (made anew)
 };
 
 // Starts argv[0] with the arguments; returns the process id, or -1.

@@ -7,8 +7,9 @@ namespace platform {
 std::string JoinNative(std::string_view folder, std::string_view name) {
   std::string out(folder);
   if (out.empty()) return std::string(name);
-  if (!IsSeparator(out.back())) out += '/';
-  while (!name.empty() && IsSeparator(name.front())) name.remove_prefix(1);
+  // Only "/" separates native paths: a "\" at either end belongs to a name.
+  if (out.back() != '/') out += '/';
+  while (!name.empty() && name.front() == '/') name.remove_prefix(1);
   out += name;
   return out;
 }
@@ -16,6 +17,13 @@ std::string JoinNative(std::string_view folder, std::string_view name) {
 std::string TrimTrailingSeparators(std::string path) {
   while (path.size() > 1 && IsSeparator(path.back())) path.pop_back();
   return path;
+}
+
+std::string NativeNamePart(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos || path.size() == 1) return std::string(path);
+  return std::string(path.substr(slash + 1));
 }
 
 std::string ToLowerAscii(std::string_view text) {

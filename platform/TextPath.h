@@ -5,11 +5,15 @@
 
 namespace platform {
 
-// Joins a folder and a name with one "/" between them.
+// Joins a native folder and name with one "/" between them.
 std::string JoinNative(std::string_view folder, std::string_view name);
 
 // Removes trailing "/" (and "\") except for the root "/".
 std::string TrimTrailingSeparators(std::string path);
+
+// The last part of a native (PC) path: after its last "/", trailing "/"
+// removed first. Only "/" separates a PC path; ":" and "\" belong to names.
+std::string NativeNamePart(std::string_view path);
 
 // True for "\" and "/", the separators path texts may use.
 inline bool IsSeparator(char c) { return c == '/' || c == '\\'; }

@@ -21,11 +21,37 @@ struct BatchEntry {
 std::string EncodeEntry(const BatchEntry& entry);
 BatchEntry DecodeEntry(const std::string& text);
 
-// A device file name of at most 123 characters: the surplus is cut from just
-// before the last "." so the extension stays (from the start when the part
-// before the "." is shorter); without a "." the end is cut.
+// A device file name of at most 123 characters (characters, not bytes): the
+// surplus is cut from just before the last "." so the extension stays (from
+// the start when the part before the "." is shorter); without a "." the end is
+// cut. A cut never splits a character, and a blank or dot that the cut leaves
+// at the end gets its stand-in (see MakeDeviceName).
 std::string ShortenDeviceName(const std::string& name);
 inline constexpr size_t kMaxDeviceName = 123;
+
+// The one rule that turns a PC name into a device name. A FAT card refuses
+// : \ / * ? " < > |, control characters and trailing dots and blanks; each
+// of them gets a visible stand-in of one character instead:
+//   : \ / * ? " < > |  the full-width look-alikes U+FF1A U+FF3C U+FF0F U+FF0A
+//                      U+FF1F U+FF02 U+FF1C U+FF1E U+FF5C
+//   control 1-31, 127  the control pictures U+2401-U+241F, U+2421
+//   trailing "." " "   U+FF0E (full-width full stop), U+2420 (symbol for space)
+// The rule is injective, so two PC names never become one device name: a
+// stand-in character, or the escape U+FF05 (full-width percent), that is
+// itself part of the PC name is written as U+FF05 followed by it, and a byte
+// that is not UTF-8 as U+FF05 and two hexadecimal digits. Names made only of
+// allowed characters stay as they are.
+std::string MakeDeviceName(const std::string& pcName);
+// The PC name a device name was made from (the inverse of MakeDeviceName).
+std::string PcNameOfDeviceName(const std::string& deviceName);
+// The device name of a talking book: its identifier, by the same rule.
+std::string BookDeviceName(const std::string& identifier);
+// Number of characters (UTF-8 code points) of a text.
+size_t CountCharacters(const std::string& text);
+
+// The extension of a PC path's file name (from its last "."), or empty. Only
+// "/" separates a PC path.
+std::string PcExtension(const std::string& pcPath);
 
 // ".txt", ".htm" and ".html" files can be notes.
 bool IsNoteFile(const std::string& pcPath);

@@ -8,6 +8,8 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include "platform/Signals.h"
+
 namespace ui {
 namespace {
 
@@ -82,7 +84,8 @@ app::PromptResult AutomationPrompter::Show(const std::string& text, const app::P
     // As long as a real box would be open, the program's windows are disabled.
     wxWindowDisabler disabler;
     wxStopWatch watch;
-    while (watch.Time() < a.holdMs) {
+    // A request to end the program closes the box, as it would a real one.
+    while (watch.Time() < a.holdMs && !platform::TerminationRequested().load()) {
       wxTheApp->Yield(true);
       wxMilliSleep(10);
     }

@@ -1,9 +1,12 @@
 #include "ui/TransferApp.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include <wx/init.h>
+#include <wx/dialog.h>
+#include <wx/stopwatch.h>
 #include <wx/timer.h>
 
 #include "app/CQLUI.h"
@@ -12,6 +15,7 @@
 #include "app/TransferCommandLine.h"
 #include "platform/ConfigStore.h"
 #include "platform/HandoffSocket.h"
+#include "platform/Signals.h"
 #include "platform/SingleInstance.h"
 #include "ui/AutomationPrompter.h"
 #include "ui/MainWindow.h"
@@ -33,7 +37,44 @@ class ConsolePrompter : public app::Prompter {
   void Beep() override {}
 };
 
-int RunInteractive(app::CQLUI& window, WxPrompter* wxPrompter, AutomationPrompter* automation) {
+// SIGTERM or SIGINT while the window runs: the window ends as Close does. A
+// running send stops at its next progress event (the controller sees the same
+// flag), open dialogs are ended, and the settings are saved at once, so that
+// even a box that cannot be ended from here loses nothing: after a few
+// seconds the process ends by itself.
+class TerminationWatch {
+ public:
+  TerminationWatch(MainWindow& frame, app::CQLUI& window, platform::ConfigStore& store)
+      : frame_(frame), window_(window), store_(store) {}
+
+  void Check() {
+    if (!platform::TerminationRequested().load()) return;
+    if (!asked_) {
+      asked_ = true;
+      window_.Settings().Save(store_);
+      window_.SaveRecentFolders();
+      deadline_.Start();
+    }
+    for (wxWindow* w : wxTopLevelWindows) {
+      auto* dialog = wxDynamicCast(w, wxDialog);
+      if (!dialog || dialog == &frame_ || !dialog->IsShown()) continue;
+      if (dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+      else dialog->Hide();
+    }
+    if (frame_.IsModal()) frame_.CloseWindow();
+    if (deadline_.Time() > 3000) std::_Exit(0);
+  }
+
+ private:
+  MainWindow& frame_;
+  app::CQLUI& window_;
+  platform::ConfigStore& store_;
+  bool asked_ = false;
+  wxStopWatch deadline_;
+};
+
+int RunInteractive(app::CQLUI& window, WxPrompter* wxPrompter, AutomationPrompter* automation,
+                   platform::ConfigStore& store) {
   MainWindow frame(window, automation);
   if (wxPrompter) wxPrompter->SetMainWindow(&frame);
   ProgressDialogFactory progress(&frame);
@@ -44,12 +85,15 @@ int RunInteractive(app::CQLUI& window, WxPrompter* wxPrompter, AutomationPrompte
   platform::HandoffServer server;
   server.Listen(app::HandoffSocketPath(),
                 [&](const platform::HandoffFrame& f, int id) { return receiver.OnFrame(f, id); });
+  receiver.Serve(server);
+  TerminationWatch termination(frame, window, store);
   // A hand-off may run a whole send inside this timer's handler. The timer is
   // restarted first, so it keeps firing in the loops that the send runs
   // (progress, message boxes) and other instances get their answer meanwhile.
   wxTimer poll;
   poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
     poll.StartOnce(50);
+    termination.Check();
     server.Poll();
   });
   poll.StartOnce(50);
@@ -63,17 +107,41 @@ int RunInteractive(app::CQLUI& window, WxPrompter* wxPrompter, AutomationPrompte
   return 0;
 }
 
+bool DisplayAvailable() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+
+// A send from the command line that shows nothing (quiet, no progress
+// window) or has no display to show it on needs no toolkit: it starts
+// faster and prints nothing but its own messages.
+bool NeedsToolkit(const app::TransferCommandLine& line) {
+  if (!DisplayAvailable()) return false;
+  bool commandLineSend = !line.init && !line.uninit && !line.fileList.empty();
+  return !(commandLineSend && line.quiet && line.noProgress);
+}
+
 }  // namespace
 
 int TransferApp::Run(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   app::TransferCommandLine line;
   line.Parse(args);
+  if (!line.unknownSwitches.empty()) {
+    for (const std::string& word : line.unknownSwitches) {
+      std::fprintf(stderr, "Quillet Transfer: \"%s\" is not a switch of ql, nor a file or folder.\n", word.c_str());
+    }
+    std::fprintf(stderr, "usage: ql [/q] [/del] [/noprogress] [/qlfolder \\FOLDER] FILE-OR-FOLDER...\n");
+    return 1;
+  }
 
   platform::InstanceLock lock(platform::kTransferInstanceName);
   if (lock.AlreadyExisted()) return app::RunSecondInstance(line, app::HandoffSocketPath());
+  // Before any library starts, so none installs handlers of its own.
+  platform::InstallTerminationHandlers();
 
-  bool haveDisplay = wxEntryStart(argc, argv);
+  bool haveDisplay = NeedsToolkit(line) && wxEntryStart(argc, argv);
   if (haveDisplay) wxTheApp->CallOnInit();
 
   std::unique_ptr<AutomationPrompter> automation = AutomationPrompter::FromEnvironment();
@@ -87,6 +155,7 @@ int TransferApp::Run(int argc, char** argv) {
   {
     app::ProgramUtilities utilities;
     app::CQLUI window(utilities, *prompter);
+    window.SetStopSignal(&platform::TerminationRequested());
 
     std::unique_ptr<platform::ConfigStore> store = platform::OpenFileConfigStore(platform::DefaultSettingsPath());
     window.Settings().Load(*store, utilities.GetTempFolder());
@@ -111,8 +180,12 @@ int TransferApp::Run(int argc, char** argv) {
           if (haveDisplay) window.SetProgressFactory(&progress);
           if (!window.SendFileList(line.fileList, line.targetFolder)) exitCode = 1;
           window.SetProgressFactory(nullptr);
+          // Scripts and file managers learn here what did not reach the card.
+          for (const std::string& path : window.NotSent()) {
+            std::fprintf(stderr, "Quillet Transfer: not sent: %s\n", path.c_str());
+          }
         } else if (haveDisplay) {
-          exitCode = RunInteractive(window, automation ? nullptr : &wxPrompter, automation.get());
+          exitCode = RunInteractive(window, automation ? nullptr : &wxPrompter, automation.get(), *store);
         } else {
           std::fprintf(stderr, "Quillet Transfer needs a display to show its window.\n");
           exitCode = 1;

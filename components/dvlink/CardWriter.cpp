@@ -176,10 +176,14 @@ Status CardWriter::Commit(const std::function<Status()>& beforeRename) {
 }
 
 Status CopyFileRange(const std::string& source, uint64_t start, uint64_t length, CardWriter& out) {
-  int fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  // Never waits in open(): a source swapped for a FIFO is refused below.
+  int fd = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return SystemFail(errno, "Reading " + source);
   struct stat st {};
-  fstat(fd, &st);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return Fail(DV_ERR_NOT_A_FILE, "'" + source + "' is not a regular file.");
+  }
   const uint64_t size = static_cast<uint64_t>(st.st_size);
   if (start > size) {
     close(fd);

@@ -37,6 +37,8 @@ Status Library::Send(const SendRequest& r) {
   struct stat source {};
   if (stat(r.pcPath.c_str(), &source) != 0) return Fail(DV_ERR_LIBRARY, "The file '" + r.pcPath + "' was not found.");
   if (S_ISDIR(source.st_mode)) return Fail(DV_ERR_NOT_A_FILE);
+  // A FIFO or a device would block the caller in open(): regular files only.
+  if (!S_ISREG(source.st_mode)) return Fail(DV_ERR_NOT_A_FILE, "'" + r.pcPath + "' is not a regular file.");
   const FileKind kind = r.note ? FileKind::Braille : KindOfFile(r.pcPath);  // notes are kept byte for byte
   if (kind == FileKind::Unsupported)
     return Fail(DV_ERR_LIBRARY, "The file '" + r.pcPath + "' cannot be sent to the Quillet.");

@@ -165,6 +165,8 @@ bool Murmex::OpenOutput(int32_t device) {
 int32_t Murmex::StartTransport(int32_t device, int32_t) {
   if (device_) return MURMEX_OK;
   if (device < -1) return MURMEX_ERROR_BAD_ARGUMENT;
+  // The program that loads the engine decides what SIGTERM and SIGINT do.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     subsystemStarted_ = true;
     if (OpenOutput(device)) {

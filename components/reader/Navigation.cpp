@@ -77,30 +77,11 @@ bool PlanNavigation(const Book& book, const Timeline& timeline, const BookText* 
   return true;
 }
 
-std::string DeviceSafeIdentifier(const std::string& identifier) {
-  std::string out;
-  for (unsigned char c : CollapseSpace(identifier)) {
-    bool refused = c < 0x20 || c == 0x7F || std::string("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string::npos;
-    out += refused ? '_' : static_cast<char>(c);
-  }
-  size_t first = out.find_first_not_of(". ");
-  if (first == std::string::npos) return {};
-  out.erase(0, first);
-  out.erase(out.find_last_not_of(". ") + 1);
-  // Long names are cut, never in the middle of a UTF-8 character.
-  const size_t kMaxBytes = 120;
-  if (out.size() > kMaxBytes) {
-    size_t cut = kMaxBytes;
-    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-    out.erase(cut);
-    out.erase(out.find_last_not_of(". ") + 1);
-  }
-  return out;
-}
-
 std::string FormatNavigation(const Book& book, const NavigationPlan& plan) {
   std::string out;
-  std::string guid = DeviceSafeIdentifier(book.identifier);
+  // The identifier as the book gives it (one line): ql makes the device name
+  // from it by its one FAT-safe rule, so different books never share a name.
+  std::string guid = CollapseSpace(book.identifier);
   if (!guid.empty()) out += "#guid " + guid + "\n";  // no line: the caller reports the missing identifier
   std::string title = CollapseSpace(book.title);
   if (!title.empty()) out += "#title " + title + "\n";

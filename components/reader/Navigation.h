@@ -34,11 +34,6 @@ bool PlanNavigation(const Book& book, const Timeline& timeline, const BookText* 
 std::string FormatNavigation(const Book& book, const NavigationPlan& plan);
 std::string FormatIndex(const Book& book, const Timeline& timeline, const NavigationPlan& plan);
 
-// The book's identifier made fit to be a file name on the device: no path
-// separators or characters the device's card refuses, no line ends, no
-// leading or trailing dots and blanks; empty when nothing usable is left.
-std::string DeviceSafeIdentifier(const std::string& identifier);
-
 // The stream frames [startFrame, endFrame) of the points from `fromId`
 // through `throughId` (up to the point after it).
 bool FindRange(const NavigationPlan& plan, int64_t fromId, int64_t throughId, uint64_t& startFrame,

@@ -3,6 +3,7 @@
 // runtime, settings, data and cache folders, and the automation seam that
 // logs every message instead of showing it.
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -49,6 +50,17 @@ class QlSandbox {
     return platform::RunProcess(argv, timeoutMs);
   }
 
+  // Runs ql to its end with its standard output and error kept in `output`.
+  std::optional<int> RunCapturing(const std::vector<std::string>& args, std::string& output, int timeoutMs = 60000) {
+    std::vector<std::string> argv{programFolder_ + "/ql"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    platform::ProcessOptions options;
+    options.outputFile = dir_ / "output.txt";
+    auto code = platform::RunProcess(argv, timeoutMs, options);
+    output = testing_support::TempDir::Read(dir_ / "output.txt");
+    return code;
+  }
+
   std::string Log() const { return testing_support::TempDir::Read(dir_ / "prompts.log"); }
   // Waits until the log holds the text.
   bool WaitForLog(const std::string& text, int timeoutMs = 30000) const {
@@ -78,6 +90,33 @@ class QlSandbox {
   std::string programFolder_;
   int cards_ = 0;
 };
+
+// Removes a variable from the environment for the life of the object.
+class UnsetEnv {
+ public:
+  explicit UnsetEnv(const char* name) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    unsetenv(name);
+  }
+  ~UnsetEnv() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Waits until the condition holds; false when it did not within the time.
+template <typename Condition>
+bool WaitUntil(Condition condition, int timeoutMs = 30000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return condition();
+}
 
 // A first instance with its window, ended with the test.
 class FirstInstance {

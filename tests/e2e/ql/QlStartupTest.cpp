@@ -10,14 +10,17 @@ using e2e::QlSandbox;
 
 namespace {
 
-TEST(QlStartupTest, ASecondInstanceWithoutAWindowToTalkToEndsWithZero) {
+TEST(QlStartupTest, ASecondInstanceWithoutAWindowToTalkToSendsNothingAndSaysSo) {
   QlSandbox box;
   std::filesystem::create_directories(box.RuntimeFolder());
   // A first instance that holds the lock but shows no window (a send from
   // the command line) has no hand-off endpoint.
   platform::InstanceLock first(platform::kTransferInstanceName, box.RuntimeFolder());
   ASSERT_FALSE(first.AlreadyExisted());
-  EXPECT_EQ(box.Run({"/q", "a.txt"}), 0);
+  std::string output;
+  EXPECT_EQ(box.RunCapturing({"/q", "a.txt"}, output), 2) << "files that were not sent are never a success";
+  EXPECT_NE(output.find("busy"), std::string::npos) << output;
+  EXPECT_EQ(box.RunCapturing({"/devchange"}, output), 0) << "nothing to hand, nothing lost";
   EXPECT_EQ(box.Log(), "");
 }
 

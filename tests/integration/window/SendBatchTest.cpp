@@ -2,7 +2,10 @@
 // the full card, deleting sources, folders, progress and Cancel.
 #include "WindowOnCard.h"
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <sys/stat.h>
 
 using app::PromptButtons;
 using app::PromptResult;
@@ -37,7 +40,8 @@ TEST_F(SendBatchTest, OkAfterAFailureGoesOnAndOnlySentSourcesAreDeleted) {
   ASSERT_TRUE(window.Device().LockFile("\\b.txt", 1));
   prompter.Answer(PromptResult::No);  // keep the locked b.txt on the device
   window.SetDeleteAfterSend(true);
-  EXPECT_EQ(window.SendFileList(a + "\n" + b + "\n" + c + "\n", ""), true);
+  EXPECT_FALSE(window.SendFileList(a + "\n" + b + "\n" + c + "\n", "")) << "b.txt was not sent: the run says so";
+  EXPECT_EQ(window.NotSent(), std::vector<std::string>{b});
   EXPECT_TRUE(CardHas("a.txt") && CardHas("c.txt"));
   EXPECT_FALSE(std::filesystem::exists(a));
   EXPECT_FALSE(std::filesystem::exists(c));
@@ -128,6 +132,93 @@ TEST_F(SendBatchTest, ANoteOutsideTheNoteTypesIsRefusedWithItsMessage) {
   std::string note = PcFile("n1.txt");
   EXPECT_TRUE(window.SendFileList(note + "\n", "\\NOTES\\Sub"));
   EXPECT_TRUE(CardHas("NOTES/Sub/n1.txt"));
+}
+
+TEST_F(SendBatchTest, PcNamesWithColonsAndBackslashesKeepTheirWholeNames) {
+  std::string one = PcFile("Book One: Part 1.txt", "one\n");
+  std::string two = PcFile("Book Two: Part 1.txt", "two\n");
+  std::string back = PcFile("back\\slash.txt", "back\n");
+  std::string folder = temp / "pc/Vol: 2";
+  PcFile("Vol: 2/in.txt");
+  EXPECT_TRUE(window.SendFileList(one + "\n" + two + "\n" + back + "\n" + folder + "\n", "\\Colon"));
+  const std::string colon = "\xEF\xBC\x9A";  // the full-width colon stands in for ":"
+  EXPECT_NE(testing_support::TempDir::Read(OnCard("Colon/Book One" + colon + " Part 1.txt")), "two\n");
+  EXPECT_TRUE(CardHas("Colon/Book One" + colon + " Part 1.txt"));
+  EXPECT_TRUE(CardHas("Colon/Book Two" + colon + " Part 1.txt"));
+  EXPECT_TRUE(CardHas("Colon/back\xEF\xBC\xBCslash.txt"));
+  EXPECT_TRUE(CardHas("Colon/Vol" + colon + " 2/in.txt"));
+  EXPECT_FALSE(CardHas("Colon/ Part 1.txt"));
+  EXPECT_FALSE(CardHas("Colon/slash.txt"));
+}
+
+TEST_F(SendBatchTest, TwoFilesThatMeetUnderOneDeviceNameAskBeforeTheSecondReplacesTheFirst) {
+  std::string lower = PcFile("low/readme.txt", "first\n"), upper = PcFile("up/README.TXT", "second\n");
+  window.SetQuiet(true);  // asked all the same, like a replacement
+  EXPECT_FALSE(window.SendFileList(lower + "\n" + upper + "\n", ""));  // the default answer is No
+  ASSERT_EQ(prompter.Messages().size(), 1u);
+  EXPECT_EQ(prompter.Messages()[0].options.caption, "Confirm File Replace");
+  EXPECT_EQ(app::DefaultAnswer(prompter.Messages()[0].options), PromptResult::No);
+  EXPECT_EQ(window.NotSent(), std::vector<std::string>{upper});
+  EXPECT_NE(testing_support::TempDir::Read(OnCard("readme.txt")).find("first"), std::string::npos);
+}
+
+TEST_F(SendBatchTest, ACancelledGatheringLeavesNothingForTheNextRequestToSendOrDelete) {
+  std::string keep = PcFile("keepme.txt"), odd = PcFile("x.xyz", "?"), disposable = PcFile("disposable.txt");
+  prompter.Answer(PromptResult::Cancel);  // Cancel on the file the library refuses
+  EXPECT_FALSE(window.SendFileList(keep + "\n" + odd + "\n", "\\GA"));
+  EXPECT_TRUE(window.Batch().empty());
+  window.SetDeleteAfterSend(true);
+  EXPECT_TRUE(window.SendFileList(disposable + "\n", "\\GB"));
+  EXPECT_TRUE(std::filesystem::exists(keep)) << "another request's /del never deletes it";
+  EXPECT_FALSE(CardHas("GA/keepme.txt"));
+  EXPECT_FALSE(std::filesystem::exists(disposable));
+  EXPECT_TRUE(CardHas("GB/disposable.txt"));
+}
+
+TEST_F(SendBatchTest, FoldersSendRegularFilesOnceAndSkipLoopsAndSpecialFilesByName) {
+  PcFile("tree/a.txt");
+  PcFile("tree/sub/b.txt");
+  std::string tree = temp / "pc/tree";
+  std::filesystem::create_directory_symlink("..", tree + "/sub/up");           // a loop
+  std::filesystem::create_directory_symlink(tree + "/sub", tree + "/again");  // a second way to sub
+  std::filesystem::create_symlink(tree + "/nowhere", tree + "/broken.txt");
+  ASSERT_EQ(mkfifo((tree + "/pipe.txt").c_str(), 0600), 0);
+  EXPECT_FALSE(window.SendFileList(tree + "\n", ""));  // sent, but not everything named
+  EXPECT_TRUE(CardHas("tree/a.txt"));
+  EXPECT_TRUE(CardHas("tree/sub/b.txt") != CardHas("tree/again/b.txt")) << "a folder is gathered once";
+  EXPECT_FALSE(CardHas("tree/sub/up"));
+  EXPECT_FALSE(CardHas("tree/pipe.txt"));
+  std::vector<std::string> expected = {tree + "/pipe.txt", tree + "/broken.txt"};
+  std::vector<std::string> notSent = window.NotSent();
+  std::sort(notSent.begin(), notSent.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(notSent, expected);
+  for (const std::string& text : prompter.Texts()) EXPECT_NE(text.find("is not a regular file"), std::string::npos) << text;
+  EXPECT_EQ(prompter.Texts().size(), 2u) << "each special file is named";
+}
+
+TEST_F(SendBatchTest, AFifoGivenDirectlyIsRefusedByNameWithoutOpeningIt) {
+  std::string pipe = temp / "pc/pipe.txt";
+  std::filesystem::create_directories(temp / "pc");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::string a = PcFile("a.txt");
+  prompter.Answer(PromptResult::Ok);
+  EXPECT_FALSE(window.SendFileList(pipe + "\n" + a + "\n", ""));  // returns: nothing blocks in open()
+  EXPECT_TRUE(CardHas("a.txt"));
+  EXPECT_EQ(window.NotSent(), std::vector<std::string>{pipe});
+  ASSERT_EQ(prompter.Texts().size(), 1u);
+  EXPECT_EQ(prompter.Texts()[0], "'" + pipe + "' is not a regular file and was not sent.");
+}
+
+TEST_F(SendBatchTest, ARequestToEndStopsTheBatchBeforeTheNextFile) {
+  std::atomic<bool> stop{false};
+  window.SetStopSignal(&stop);
+  std::string a = PcFile("a.txt");
+  Gather(window, {a});
+  stop = true;  // SIGTERM arrived
+  EXPECT_FALSE(window.SendOrQueueBatch(true, false, false, false, nullptr));
+  EXPECT_FALSE(CardHas("a.txt"));
+  EXPECT_TRUE(prompter.Texts().empty()) << "stopped as after Cancel, silently";
 }
 
 class SmallCardTest : public WindowOnCard {

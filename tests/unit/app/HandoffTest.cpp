@@ -25,6 +25,7 @@ class HandoffTest : public ::testing::Test {
       frames.push_back(f.code);
       return receiver.OnFrame(f, id);
     }));
+    receiver.Serve(server);
     serving = std::thread([this] {
       while (!stop) {
         server.Poll();
@@ -94,11 +95,54 @@ TEST_F(HandoffTest, DeviceCheckWhileBusyIsDeferredToTheTimer) {
   EXPECT_EQ(window.DeviceHandle(), 5u);
 }
 
-TEST(SecondInstanceTest, NoRunningWindowMeansExitZero) {
+TEST_F(HandoffTest, TextsOfAConnectionGoWhenItCloses) {
+  for (int i = 0; i < 20; ++i) {
+    platform::HandoffClient client;
+    ASSERT_TRUE(client.Connect(socket));
+    ASSERT_EQ(client.Send({platform::kFileList, 0, 0, std::string(1000, 'x')}), 1u);
+  }
+  for (int i = 0; i < 400 && server.ConnectionCount() != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  stop = true;
+  serving.join();
+  serving = std::thread([] {});
+  EXPECT_EQ(server.ConnectionCount(), 0u);
+  EXPECT_EQ(receiver.StoredCount(), 0u) << "lists of closed connections are kept";
+}
+
+TEST(SecondInstanceTest, NoRunningWindowSendsNothingSoFilesEndWithTwo) {
   TempDir dir;
+  struct Case { std::vector<std::string> args; int code; };
+  const Case cases[] = {{{"a.txt"}, 2}, {{"/devchange"}, 0}, {{}, 0}};
+  for (const Case& c : cases) {
+    app::TransferCommandLine line;
+    line.Parse(c.args);
+    EXPECT_EQ(app::RunSecondInstance(line, dir / "nobody-listens"), c.code);
+  }
+}
+
+TEST(SecondInstanceTest, ARefusedListIsBusyAndNoSendIsAskedFor) {
+  TempDir dir;
+  std::vector<uint32_t> codes;
+  platform::HandoffServer server;
+  ASSERT_TRUE(server.Listen(dir / "s", [&](const platform::HandoffFrame& f, int) -> std::optional<uint32_t> {
+    codes.push_back(f.code);
+    if (platform::HandoffAnswersAtOnce(f.code)) return 0u;  // the window refuses
+    return f.lparam ? std::optional<uint32_t>(1u) : std::nullopt;
+  }));
+  std::atomic<bool> stop{false};
+  std::thread serving([&] {
+    while (!stop) {
+      server.Poll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
   app::TransferCommandLine line;
   line.Parse({"a.txt"});
-  EXPECT_EQ(app::RunSecondInstance(line, dir / "nobody-listens"), 0);
+  EXPECT_EQ(app::RunSecondInstance(line, dir / "s"), 2);
+  stop = true;
+  serving.join();
+  EXPECT_EQ(codes, std::vector<uint32_t>{platform::kFileList});
 }
 
 }  // namespace

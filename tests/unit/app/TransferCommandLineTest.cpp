@@ -14,6 +14,7 @@ struct Expect {
   bool left = false;
   unsigned flags = 0;  // 1 quiet, 2 delete, 4 no progress
   bool init = false, uninit = false, devchange = false, updated = false;
+  std::vector<std::string> unknown = {};
 };
 
 TEST(TransferCommandLineTest, Grammar) {
@@ -23,7 +24,8 @@ TEST(TransferCommandLineTest, Grammar) {
       {{"/qlfolder", "\\Books", "a.txt"}, "a.txt\n", "\\Books", ""},
       {{"a.txt", "/qlfolder"}, "a.txt\n", "", ""},  // "qlfolder" last is ignored
       {{"/DEL", "/Q", "-NoProgress", "x"}, "x\n", "", "", false, 7},
-      {{"/delete", "x"}, "x\n", "", "", false, 0},  // not a switch of ours
+      {{"/delete", "x"}, "x\n", "", "", false, 0, false, false, false, false, {"/delete"}},  // not ours: reported
+      {{"/q", "/tmp", "-x"}, "/tmp\n", "", "", false, 1, false, false, false, false, {"-x"}},  // a top-level folder
       {{"/mediachange", "!"}, "", "", "", false},   // "!" alone names no volume
       {{"/mediachange", "/media/u/CD"}, "", "", "/media/u/CD", false},
       {{"/mediachange", "!/media/u/CD"}, "", "", "/media/u/CD", true},
@@ -31,7 +33,8 @@ TEST(TransferCommandLineTest, Grammar) {
       {{"/init"}, "", "", "", false, 0, true},
       {{"/uninit"}, "", "", "", false, 0, false, true},
       {{"/devchange"}, "", "", "", false, 0, false, false, true},
-      {{"/updated", "/qlfolder", "\\N", "/unknown", "f"}, "f\n", "\\N", "", false, 0, false, false, false, true},
+      {{"/updated", "/qlfolder", "\\N", "/unknown", "f"}, "f\n", "\\N", "", false, 0, false, false, false, true,
+       {"/unknown"}},
       {{"/qlfolder", "/q", "x"}, "", "x", "", false, 1},  // the folder is the next non-switch
       {{"/home/u/a.txt", "/a.txt", "/media/u/CD"}, "/home/u/a.txt\n/a.txt\n/media/u/CD\n", "", ""},  // paths, not switches
   };
@@ -50,6 +53,7 @@ TEST(TransferCommandLineTest, Grammar) {
     EXPECT_EQ(line.uninit, c.uninit);
     EXPECT_EQ(line.deviceChange, c.devchange);
     EXPECT_EQ(line.updated, c.updated);
+    EXPECT_EQ(line.unknownSwitches, c.unknown);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ConfigStore.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "support/TempDir.h"
@@ -34,6 +35,35 @@ TEST(FileConfigStoreTest, TextWhereANumberBelongsReadsAsMissing) {
   EXPECT_FALSE(store->ReadNumber("Settings", "Sounds").has_value());
   EXPECT_FALSE(store->ReadNumber("Settings", "TSMScale").has_value());
   EXPECT_EQ(store->ReadNumber("Settings", "MinPauseMS"), 300);
+}
+
+TEST(FileConfigStoreTest, BadLinesReadAsMissingAndTheRestIsRead) {
+  TempDir dir;
+  const char* cases[] = {
+      "[Settings\nMinPauseMS=1\n[Settings]\nMinPauseMS=300\n",      // a group that never closes
+      "=5\n[Settings]\n=\nSounds=0 \n\xff\xfe\x01junk\nMinPauseMS= 300\t\n",  // blanks around a number
+      "\xEF\xBB\xBF[Settings]\r\nSounds=0\r\nMinPauseMS=300\r\n[Settings]]\r\n",
+  };
+  for (const char* text : cases) {
+    dir.Write("settings.ini", text);
+    auto store = platform::OpenFileConfigStore(dir / "settings.ini");
+    EXPECT_EQ(store->ReadNumber("Settings", "MinPauseMS"), 300) << text;
+    EXPECT_FALSE(store->ReadText("Settings", "").has_value()) << text;
+  }
+  dir.Write("settings.ini", "[Settings]\nSounds=0 \nTSM=1x\n");
+  auto store = platform::OpenFileConfigStore(dir / "settings.ini");
+  EXPECT_EQ(store->ReadNumber("Settings", "Sounds"), 0) << "trailing blanks after a number";
+  EXPECT_FALSE(store->ReadNumber("Settings", "TSM").has_value());
+}
+
+TEST(FileConfigStoreTest, AFileThatCannotBeWrittenFailsQuietly) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "settings.ini");  // a folder where the file belongs
+  auto store = platform::OpenFileConfigStore(dir / "settings.ini");
+  EXPECT_FALSE(store->ReadNumber("Settings", "Sounds").has_value());
+  store->WriteNumber("Settings", "Sounds", 0);
+  EXPECT_FALSE(store->Flush());
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "settings.ini"));
 }
 
 TEST(FileConfigStoreTest, DeleteGroupRemovesOnlyThatGroup) {

@@ -1,5 +1,5 @@
 // The pieces of the reader that have rules of their own: clock values,
-// references inside a book, device-safe identifiers, the point plan.
+// references inside a book, the book identifier, the point plan.
 #include <gtest/gtest.h>
 
 #include "AudioFormat.h"
@@ -99,27 +99,6 @@ TEST(BookReferences, NamesDifferingInCaseAreFound) {
   EXPECT_EQ(reader::FindExistingFile(dir / "Book/Audio/missing.mp3"), "");
 }
 
-TEST(DeviceIdentifier, BecomesASafeFileName) {
-  const std::pair<const char*, const char*> rows[] = {
-      {"urn:isbn:978-3-16", "urn_isbn_978-3-16"},
-      {"a/b\\c", "a_b_c"},
-      {"..", ""},
-      {"../../x", "_.._x"},
-      {"  ok  ", "ok"},
-      {"two\nlines", "two lines"},
-      {"{7A1B-22}", "{7A1B-22}"},
-      {"star*?\"<>|", "star______"},
-  };
-  for (const auto& [input, expected] : rows) EXPECT_EQ(reader::DeviceSafeIdentifier(input), expected) << input;
-  std::string longName(200, 'x');
-  longName += "\xC3\xA9";
-  EXPECT_EQ(reader::DeviceSafeIdentifier(longName).size(), 120u);
-  std::string accents;
-  for (int i = 0; i < 70; ++i) accents += "\xC3\xA9";  // two bytes each
-  std::string cut = reader::DeviceSafeIdentifier(accents);
-  EXPECT_EQ(cut.size(), 120u) << "cut between characters";
-}
-
 // A timeline of three clips at known places, and points at its anchors.
 struct PlanFixture {
   reader::Book book;
@@ -163,6 +142,26 @@ TEST(PointPlan, PositionsAreWholeFramesOfTheStream) {
   EXPECT_TRUE(reader::FindRange(plan, 1, 2, start, end, error));
   EXPECT_EQ(start, plan.points[1].frame);
   EXPECT_EQ(end, plan.points[3].frame);
+}
+
+TEST(PointPlan, TheNavigationFileKeepsTheBookIdentifierAsItIs) {
+  // ql makes the device name from it; two books whose identifiers differ
+  // only in characters a card refuses must stay two books.
+  const std::pair<const char*, const char*> rows[] = {
+      {"urn:lib:cafe/77", "urn:lib:cafe/77"},
+      {"urn_lib_cafe_77", "urn_lib_cafe_77"},
+      {"  two\nlines  ", "two lines"},  // one line in the file
+  };
+  for (const auto& [identifier, expected] : rows) {
+    PlanFixture f;
+    f.book.identifier = identifier;
+    f.Point("One", "/b/a.smil#one");
+    reader::NavigationPlan plan;
+    std::string error;
+    ASSERT_TRUE(reader::PlanNavigation(f.book, f.timeline, nullptr, plan, error)) << error;
+    std::string text = reader::FormatNavigation(f.book, plan);
+    EXPECT_EQ(text.substr(0, text.find('\n')), std::string("#guid ") + expected) << identifier;
+  }
 }
 
 TEST(PointPlan, PointsOutOfOrderOrUnknownKeepTheirPlace) {

@@ -186,7 +186,7 @@ TEST_P(ReaderBooks, NavigationFileLoadsWithItsPointsInReadingOrder) {
   LoadedNavigation nav = Navigate(BookPath(book));
   EXPECT_TRUE(fs::exists(base_ + ".tli")) << "the index comes with the navigation file";
   EXPECT_EQ(nav.skippedLines, 0) << TempDir::Read(base_ + ".nav");
-  EXPECT_EQ(nav.guid, "urn_test_book-1") << "the identifier, fit to be a device file name";
+  EXPECT_EQ(nav.guid, "urn:test:book-1") << "the identifier as the book gives it";
   EXPECT_EQ(nav.title, "A Small Book");
   EXPECT_EQ(nav.type, book.audio ? 0 : 1);
   EXPECT_EQ(nav.pagesA, 1);

@@ -1,6 +1,7 @@
 #include "send/SendRules.h"
 
 #include <filesystem>
+#include <set>
 #include <gtest/gtest.h>
 
 #include "support/TempDir.h"
@@ -33,6 +34,58 @@ TEST(ShortenDeviceNameTest, KeepsTheExtension) {
   }
 }
 
+TEST(ShortenDeviceNameTest, CountsCharactersNotBytes) {
+  std::string e = "\xC3\xA9";  // two bytes, one character
+  std::string accented;
+  for (int i = 0; i < 126; ++i) accented += e;
+  std::string s = ShortenDeviceName(accented + ".txt");
+  EXPECT_EQ(CountCharacters(s), kMaxDeviceName);
+  EXPECT_EQ(s.substr(s.size() - 4), ".txt");
+  std::string fits;
+  for (int i = 0; i < 119; ++i) fits += e;
+  EXPECT_EQ(ShortenDeviceName(fits + ".txt"), fits + ".txt") << "123 characters of 242 bytes are not cut";
+  std::string cutBlank = ShortenDeviceName(std::string(122, 'a') + " b");
+  EXPECT_EQ(cutBlank, std::string(122, 'a') + "\xE2\x90\xA0") << "a blank left at the end gets its stand-in";
+}
+
+TEST(DeviceNameTest, RefusedCharactersGetVisibleStandIns) {
+  struct Case { std::string pc, device; };
+  const Case cases[] = {
+      {"Book One: Part 1.txt", "Book One\xEF\xBC\x9A Part 1.txt"},
+      {"back\\slash.txt", "back\xEF\xBC\xBCslash.txt"},
+      {"a*b?c\"d<e>f|g", "a\xEF\xBC\x8A" "b\xEF\xBC\x9F" "c\xEF\xBC\x82" "d\xEF\xBC\x9C" "e\xEF\xBC\x9E" "f\xEF\xBD\x9Cg"},
+      {"tab\there", "tab\xE2\x90\x89here"},
+      {"ends with dots..", "ends with dots\xEF\xBC\x8E\xEF\xBC\x8E"},
+      {"ends with blank ", "ends with blank\xE2\x90\xA0"},
+      {"Caf\xC3\xA9 au lait.mp3", "Caf\xC3\xA9 au lait.mp3"},  // accents stay
+      {".hidden", ".hidden"},
+      {"50% off.txt", "50% off.txt"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MakeDeviceName(c.pc), c.device) << c.pc;
+    EXPECT_EQ(PcNameOfDeviceName(c.device), c.pc) << c.pc;
+  }
+}
+
+TEST(DeviceNameTest, DifferentPcNamesNeverShareADeviceName) {
+  // Names that hold the stand-ins or the escape themselves, and bytes that
+  // are not UTF-8, must not meet the names they look like.
+  const std::vector<std::string> names = {
+      "a:b",          "a\xEF\xBC\x9A" "b",         "a\xEF\xBC\x85\xEF\xBC\x9A" "b", "a\xEF\xBC\x85" "b",
+      "a_b",          "x.",           "x\xEF\xBC\x8E",        "x ",                    "x\xE2\x90\xA0",
+      "caf\xE9",      "caf\xEF\xBC\x85" "E9", "urn:lib:cafe/77", "urn_lib_cafe_77",  "\xEF\xBC\x85",
+  };
+  std::set<std::string> made;
+  for (const std::string& n : names) {
+    std::string device = MakeDeviceName(n);
+    EXPECT_TRUE(made.insert(device).second) << n << " meets another name as " << device;
+    EXPECT_EQ(PcNameOfDeviceName(device), n);
+    EXPECT_EQ(device.find_first_of(":\\/*?\"<>|"), std::string::npos) << device;
+  }
+  EXPECT_NE(BookDeviceName("urn:lib:cafe/77"), BookDeviceName("urn_lib_cafe_77"));
+  EXPECT_LE(CountCharacters(BookDeviceName(std::string(300, ':'))), kMaxDeviceName);
+}
+
 TEST(FileKindsTest, NotesBooksAndSpeakableDocuments) {
   struct Case { std::string path; bool note, book, speakable; };
   const Case cases[] = {
@@ -40,6 +93,8 @@ TEST(FileKindsTest, NotesBooksAndSpeakableDocuments) {
       {"/a/page.HTML", true, false, false}, {"/book/NCC.HTML", true, true, false},
       {"/book/x.opf", false, true, false},  {"/a/b.brf", false, false, true},
       {"/a/b.docx", false, false, true},    {"/a/song.mp3", false, false, false},
+      {"/my.docs/readme", false, false, false}, {"/a/notes.txt\\x", false, false, false},  // the name's own extension
+      {"/a/x\\ncc.html", true, false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsNoteFile(c.path), c.note) << c.path;
