@@ -26,4 +26,12 @@ void NameForScreenReader(wxWindow* control, const wxString& labelText) {
   NameWidgetTree(control->GetHandle(), name.utf8_str());
 }
 
+void MarkAsStatusBar(wxWindow* label) {
+  if (AtkObject* acc = gtk_widget_get_accessible(label->GetHandle())) atk_object_set_role(acc, ATK_ROLE_STATUSBAR);
+}
+
+void MarkAsDialog(wxWindow* dialog) {
+  if (AtkObject* acc = gtk_widget_get_accessible(dialog->GetHandle())) atk_object_set_role(acc, ATK_ROLE_DIALOG);
+}
+
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include <wx/window.h>
 
 #include "resources/strings.h"
+#include "ui/Focus.h"
 
 namespace ui {
 namespace {
@@ -58,6 +59,9 @@ app::PromptResult WxPrompter::Show(const std::string& text, const app::PromptOpt
   wxWindow* active = wxGetActiveWindow();
   app::MessageOwner owner = app::ResolveMessageOwner(Handle(normal), Handle(active), options.foreground);
   wxString caption = wxString::FromUTF8(options.caption.empty() ? res::AppTitle().c_str() : options.caption.c_str());
+  // The box disables the windows under it, which drops their focus: it goes
+  // back to where the user was once the box is answered.
+  FocusReturn back(active ? active : normal);
   wxMessageDialog box(Window(owner.owner), wxString::FromUTF8(text.c_str()), caption, StyleOf(options));
   if (options.buttons == app::PromptButtons::RetryCancel) box.SetOKCancelLabels("&Retry", wxID_CANCEL);
   if (options.buttons == app::PromptButtons::AbortRetryIgnore) box.SetYesNoCancelLabels("&Abort", "&Retry", "&Ignore");
@@ -70,6 +74,7 @@ app::PromptResult WxPrompter::Show(const std::string& text, const app::PromptOpt
     code = box.ShowModal();
   }
   if (Window(owner.disableDuringBox)) Window(owner.disableDuringBox)->Enable();
+  back.Restore();
   return ResultOf(code, options.buttons);
 }
 

@@ -50,7 +50,7 @@ class FakeView : public app::MainView, public app::DeviceDialogs {
   void ClearDeviceSelection() override { selected.clear(); }
   void SetDeviceCaret(int line) override {
     caret = line;
-    selected = {line};
+    selected.clear();
   }
   void SelectDeviceLineAtTop(int line) override {
     lineAtTop = line;

@@ -91,7 +91,8 @@ TEST_F(MainWindowTest, ControlsCarryTheirIdsLabelsAndMnemonics) {
   const Labelled labelled[] = {{res::IDC_FAVOURITES, "Favo&rites:", "Favorites"},
                                {res::IDC_PREVIEW, "&Preview:", "Preview"},
                                {res::IDC_DEVICE_FOLDER, "Quillet Fol&der:", "Quillet Folder"},
-                               {res::IDC_DEVICE_LIST, "&Files:", "Files"}};
+                               // The PC's list is "Files" too: the device list says whose it is.
+                               {res::IDC_DEVICE_LIST, "&Files:", "Quillet files"}};
   for (const Labelled& l : labelled) {
     wxWindow* control = frame->FindWindow(l.id);
     wxWindow* before = control->GetPrevSibling();
