@@ -94,7 +94,18 @@ bool CQLUI::ChangeDeviceFolder(const std::string& path) {
 
 void CQLUI::OpenSelectedFolder() {
   DeviceItem item;
-  if (!GetSelectedDeviceItem(true, item) || item.kind != DeviceItem::Folder) {
+  bool chosen = GetSelectedDeviceItem(true, item);
+  // With nothing selected, Enter opens the folder under the caret: the line
+  // the screen reader just said. Opening a folder changes nothing on the device.
+  if (!chosen && view_ && view_->SelectedDeviceLines().empty()) {
+    int caret = view_->DeviceCaretLine();
+    if (caret >= 0 && caret < static_cast<int>(deviceItems_.size()) && deviceItems_[caret].kind == DeviceItem::Folder) {
+      item = deviceItems_[caret];
+      item.text.erase(item.text.size() - std::min(item.text.size(), folderSuffix_.size()));
+      chosen = true;
+    }
+  }
+  if (!chosen || item.kind != DeviceItem::Folder) {
     prompter_.Beep();
     return;
   }

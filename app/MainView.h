@@ -32,6 +32,8 @@ class MainView {
   // The lines selected, in list order.
   virtual std::vector<int> SelectedDeviceLines() const = 0;
   virtual void ClearDeviceSelection() = 0;
+  // The line under the caret; -1 when none.
+  virtual int DeviceCaretLine() const { return -1; }
   // Puts the caret on a line without selecting it: a refresh or a delete
   // never chooses a line the user did not pick.
   virtual void SetDeviceCaret(int line) = 0;

@@ -43,6 +43,51 @@ bool CanTakeFocus(GtkWidget* w) {
 
 }  // namespace
 
+void GiveFocus(wxWindow* control) {
+  GtkWidget* widget = control ? control->m_widget : nullptr;
+  if (!widget) return;
+  control->SetFocus();
+  GtkWidget* focused = FocusedWidget(control);
+  if (focused && IsWithin(focused, control)) return;
+  if (gtk_widget_get_can_focus(widget)) gtk_widget_grab_focus(widget);
+  else gtk_widget_child_focus(widget, GTK_DIR_TAB_FORWARD);
+}
+
+namespace {
+
+gboolean PresentLater(gpointer data) {
+  auto* ref = static_cast<GWeakRef*>(data);
+  if (auto* window = static_cast<GtkWidget*>(g_weak_ref_get(ref))) {
+    if (gtk_widget_get_mapped(window) && !gtk_window_is_active(GTK_WINDOW(window))) {
+      gtk_window_present_with_time(GTK_WINDOW(window), gtk_get_current_event_time());
+    }
+    g_object_unref(window);
+  }
+  g_weak_ref_clear(ref);
+  delete ref;
+  return G_SOURCE_REMOVE;
+}
+
+gboolean OnWindowMapped(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
+  GObject* object = static_cast<GObject*>(g_value_get_object(&params[0]));
+  if (GTK_IS_WINDOW(object) && gtk_window_get_transient_for(GTK_WINDOW(object)) &&
+      gtk_window_get_window_type(GTK_WINDOW(object)) == GTK_WINDOW_TOPLEVEL && gtk_window_get_modal(GTK_WINDOW(object))) {
+    auto* ref = new GWeakRef;
+    g_weak_ref_init(ref, object);
+    g_idle_add(&PresentLater, ref);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+void ActivateNewDialogs() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, &OnWindowMapped, nullptr, nullptr);
+}
+
 GtkWidget* FileListOf(wxFileCtrl* chooser) { return chooser ? FindTreeView(chooser->m_widget) : nullptr; }
 
 FocusReturn::FocusReturn(wxWindow* window) : topLevel_(window ? wxGetTopLevelParent(window) : nullptr) {

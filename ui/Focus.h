@@ -19,6 +19,16 @@ bool IsWithin(GtkWidget* widget, wxWindow* control);
 // The file chooser's list of files (the view the user arrows through); null when not found.
 GtkWidget* FileListOf(wxFileCtrl* chooser);
 
+// Gives the focus to a control, or to the first part of it that takes the
+// focus (a combo box takes it on its button).
+void GiveFocus(wxWindow* control);
+
+// Every dialog and message box of the program asks to be the active window
+// once it is on screen. A window manager may otherwise give the focus back
+// to the window under it (when a menu closes at the same moment), and the
+// keys then go to a disabled window. Installed once for the process.
+void ActivateNewDialogs();
+
 class FocusReturn {
  public:
   // Remembers the focus of the top-level window of `window` (may be null: nothing to give back).

@@ -17,6 +17,11 @@ inline wxStaticText* MakeLabel(wxWindow* parent, const wxString& text) {
 // the mnemonic), for controls whose focus lands on an inner widget.
 void NameForScreenReader(wxWindow* control, const wxString& labelText);
 
+// Names a list box whose name changes (the folder it shows): only the view
+// that takes the focus and its scroll pane, and only when the name changed,
+// so a screen reader hears one change.
+void RenameListForScreenReader(wxWindow* list, const wxString& name);
+
 // A plain label that tells the program's state: screen readers take it as
 // the window's status bar and can speak its changes.
 void MarkAsStatusBar(wxWindow* label);

@@ -17,6 +17,7 @@
 #include "resources/ids.h"
 #include "resources/strings.h"
 #include "ui/AutomationPrompter.h"
+#include "ui/FileChooserNames.h"
 #include "ui/FileDialogs.h"
 #include "ui/Focus.h"
 #include "ui/KeyHook.h"
@@ -120,9 +121,13 @@ MainWindow::MainWindow(app::CQLUI& controller, AutomationPrompter* automation)
   pcBrowser_->SetDirectory(U(start));
   controller_.UpdateQueuedButton();
   keyHook_ = std::make_unique<KeyHook>(this, [this](const KeyChord& chord) { return OnKey(chord); });
+  ActivateNewDialogs();
   timer_.Start(500);
   // The start-up tasks run once the window is on screen.
-  CallAfter([this] { controller_.RunStartupTasks(); });
+  CallAfter([this] {
+    NameFileChooserParts(pcBrowser_);  // the side bar's rows exist by now
+    controller_.RunStartupTasks();
+  });
 }
 
 MainWindow::~MainWindow() {
@@ -161,7 +166,8 @@ void MainWindow::CreateControls() {
   auto* left = new wxBoxSizer(wxVERTICAL);
   pcBrowser_ = new wxFileCtrl(this, wxID_ANY, wxString(), wxString(), BrowserWildcards(), wxFC_OPEN | wxFC_MULTIPLE,
                               wxDefaultPosition, wxSize(560, 360));
-  pcBrowser_->SetName("PC files");
+  pcBrowser_->SetName(kPcFileListName);
+  NameFileChooserParts(pcBrowser_);
   left->Add(pcBrowser_, 1, wxEXPAND | wxALL, 6);
   auto* sendRow = new wxBoxSizer(wxHORIZONTAL);
   sendRow->Add(new wxButton(this, res::IDC_SEND, "&Send"), 0, wxRIGHT, 6);
@@ -173,6 +179,8 @@ void MainWindow::CreateControls() {
   wxStaticText* favLabel = MakeLabel(this, "Favo&rites:");
   favRow->Add(favLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
   favourites_ = new wxChoice(this, res::IDC_FAVOURITES);
+  // GTK makes an empty box refuse the focus; its mnemonic and Tab still reach it.
+  g_object_set(G_OBJECT(favourites_->GetHandle()), "button-sensitivity", GTK_SENSITIVITY_ON, nullptr);
   NameForScreenReader(favourites_, favLabel->GetLabel());
   favRow->Add(favourites_, 1);
   left->Add(favRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
@@ -345,7 +353,7 @@ bool MainWindow::ActivateMnemonic(char letter) {
         ProcessWindowEvent(click);
       });
     } else {
-      m.target->SetFocus();
+      GiveFocus(m.target);
     }
     return true;
   }
@@ -385,7 +393,14 @@ void MainWindow::ShowDeviceMenu(wxPoint where) {
     menu.Enable(res::WxIdOfCommand(item.id), controller_.IsCommandEnabled(item.id));
   }
   FocusReturn back(this);
+  // From the keyboard the menu opens on its first item, so the screen reader says it.
+  auto selectFirst = [&menu](wxMenuEvent& e) {
+    e.Skip();
+    if (e.GetMenu() == &menu && menu.m_menu) gtk_menu_shell_select_first(GTK_MENU_SHELL(menu.m_menu), TRUE);
+  };
+  Bind(wxEVT_MENU_OPEN, selectFirst);
   deviceList_->PopupMenu(&menu, where);
+  Unbind(wxEVT_MENU_OPEN, selectFirst);
   back.Restore();
 }
 
@@ -433,6 +448,15 @@ std::vector<int> MainWindow::SelectedDeviceLines() const {
 
 void MainWindow::ClearDeviceSelection() { deviceList_->DeselectAll(); }
 
+int MainWindow::DeviceCaretLine() const {
+  GtkTreePath* path = nullptr;
+  gtk_tree_view_get_cursor(deviceList_->m_treeview, &path, nullptr);
+  if (!path) return -1;
+  int line = gtk_tree_path_get_indices(path)[0];
+  gtk_tree_path_free(path);
+  return line;
+}
+
 void MainWindow::SetDeviceCaret(int line) {
   if (line < 0 || line >= static_cast<int>(deviceList_->GetCount())) return;
   // The caret alone, as a list box's caret: nothing is chosen that the user did not pick.
@@ -446,15 +470,20 @@ void MainWindow::SetDeviceCaret(int line) {
 
 void MainWindow::SelectDeviceLineAtTop(int line) {
   if (line < 0 || line >= static_cast<int>(deviceList_->GetCount())) return;
-  deviceList_->DeselectAll();
-  deviceList_->SetFirstItem(line);
-  deviceList_->SetSelection(line);
+  // The caret goes with the selection, so the screen reader says the line.
+  GtkTreeView* view = deviceList_->m_treeview;
+  GtkTreePath* path = gtk_tree_path_new_from_indices(line, -1);
+  gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(view));
+  gtk_tree_view_set_cursor(view, path, nullptr, FALSE);
+  gtk_tree_selection_select_path(gtk_tree_view_get_selection(view), path);
+  gtk_tree_view_scroll_to_cell(view, path, nullptr, TRUE, 0, 0);
+  gtk_tree_path_free(path);
 }
 
 void MainWindow::ShowDeviceFolder(const std::string& folder) {
   deviceFolder_->ChangeValue(U(folder));
   // A screen reader speaks the focused list's new name: the folder it now shows.
-  NameForScreenReader(deviceList_, U(DeviceListName(folder)));
+  RenameListForScreenReader(deviceList_, U(DeviceListName(folder)));
 }
 
 std::string MainWindow::DeviceFolderText() const { return S(deviceFolder_->GetValue()); }

@@ -42,6 +42,7 @@ class MainWindow : public wxDialog, public app::MainView, public app::DeviceDial
   void ShowDeviceItems(const std::vector<app::DeviceItem>& items) override;
   std::vector<int> SelectedDeviceLines() const override;
   void ClearDeviceSelection() override;
+  int DeviceCaretLine() const override;
   void SetDeviceCaret(int line) override;
   void SelectDeviceLineAtTop(int line) override;
   void ShowDeviceFolder(const std::string& folder) override;

@@ -83,18 +83,27 @@ class Listener:
             return
         kind = event.type
         role = _safe(source.get_role_name)
+        # A split pane's position moves with every layout: nothing a screen reader says.
+        if kind == "object:property-change:accessible-value" and role != "progress bar":
+            return
         name = _safe(source.get_name)
         text = ""
         if kind.startswith("object:text-changed"):
             text = event.any_data if isinstance(event.any_data, str) else ""
-        heard = Heard(kind, role, name, event.detail1, text, _window_of(source))
-        if kind == "object:state-changed:focused":
-            if event.detail1:
+        if kind.startswith("window:") and isinstance(event.any_data, str) and event.any_data:
+            name = event.any_data  # the name when it happened: a window may be gone by now
+        where = _window_of(source) if kind.startswith("window:") or "focused" in kind else ""
+        heard = Heard(kind, role, name, event.detail1, text, where)
+        if kind == "object:state-changed:focused" and event.detail1:
+            if role == "table cell":
+                # A cell of a list: the list keeps the focus, the cell is the caret's item.
+                self.item = source
+                table = _safe(source.get_parent, None)
+                if table is not None and (self.focus is None or not _same(table, self.focus)):
+                    self.focus = table
+            else:
                 self.focus = source
                 self.item = None
-            else:
-                # A table whose focus moved to one of its cells keeps the focus.
-                pass
         elif kind == "object:active-descendant-changed":
             child = event.any_data
             if child is not None:
@@ -126,10 +135,10 @@ def pump(seconds=0.0):
 def wait_for(condition, timeout, what):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
-        pump()
         value = condition()
         if value:
             return value
+        pump()
         time.sleep(0.02)
     raise AssertionError("timed out waiting for %s" % what)
 
@@ -144,7 +153,7 @@ class Program:
     """ql on a private simulated card, on the shared test display."""
 
     def __init__(self, stage, files=(), card_files=(), card_folders=(), env=None, capacity="64M"):
-        self.stage = stage
+        self.stage = os.path.abspath(stage)
         self.box = tempfile.mkdtemp(prefix="ql-a11y-")
         self.env = dict(os.environ)
         for var, sub in (("XDG_RUNTIME_DIR", "run"), ("XDG_CONFIG_HOME", "config"),
@@ -254,7 +263,7 @@ class Program:
         return self.listener.events[since if since is not None else getattr(self, "mark", 0):]
 
     def focus(self):
-        return self.listener.focus
+        return self.listener.focus if self.listener else None
 
     def wait_focus(self, role=None, name=None, window=None, timeout=10):
         def ok():
@@ -289,8 +298,18 @@ class Program:
         return _window_of(self.listener.focus) if self.listener.focus else ""
 
     def item(self):
-        """The item under the caret of the focused list, as the screen reader knows it."""
-        return _safe(self.listener.item.get_name) if self.listener.item is not None else None
+        """The item under the caret of the focused list, as the screen reader knows it:
+        the last cell that took the focus, else the cell that holds it now."""
+        if self.listener.item is not None:
+            return _safe(self.listener.item.get_name)
+        table = self.listener.focus
+        if table is None or _safe(table.get_role_name) != "table":
+            return None
+        for i in range(min(_safe(table.get_child_count, 0), 500)):
+            cell = _safe(lambda i=i: table.get_child_at_index(i), None)
+            if cell is not None and _safe(lambda: cell.get_state_set().contains(Atspi.StateType.FOCUSED), False):
+                return _safe(cell.get_name)
+        return None
 
     def card_has(self, name):
         return os.path.exists(os.path.join(self.card, name))
