@@ -92,9 +92,8 @@ JOURNEYS = {
     "progress_dialog_names": dict(files=[("part%02d.txt" % n, "part %d\n" % n) for n in range(1, 41)], slow=80, steps=[
         key("ctrl+a"),
         key("Return"),
-        named_controls("dialog", "Sending"),
-        ("shown", "progress bar", "Progress"),
-        window("dialog", "Sending"),
+        # Looked at while it is on screen: every control named, the bar among them.
+        ("dialog_shows", "Sending", ("progress bar", "Progress")),
         heard("object:property-change:accessible-value", "progress bar", ""),
         heard("object:text-changed:insert", "status bar", "Sent 40 files."),
         focus(*PC_LIST),
@@ -202,10 +201,6 @@ class Failure(AssertionError):
     pass
 
 
-def control_of(obj):
-    return obj
-
-
 def run_step(p, step, log):
     what = step[0]
     if what == "key":
@@ -213,16 +208,13 @@ def run_step(p, step, log):
         log.append("press %s" % " ".join(step[1:]))
         return
     if what == "type":
-        p.mark = len(p.listener.events)
-        import subprocess
-        subprocess.run(["xdotool", "type", "--delay", "30", step[1]], check=True, env=p.env)
+        p.type_text(step[1])
         log.append("type %r" % step[1])
         return
     if what == "focus":
         _, role, name, win = step
         roles = role if isinstance(role, tuple) else (role,)
-        wait_for(lambda: _focus_matches(p, roles, name, win), 10,
-                 "the focus on %s %r" % (role, name)) if True else None
+        wait_for(lambda: _focus_matches(p, roles, name, win), 10, "the focus on %s %r" % (role, name))
         log.append("focus on %s" % describe(p.focus()))
         return
     if what == "item":
@@ -265,11 +257,16 @@ def run_step(p, step, log):
             raise Failure("expected exactly one file deleted, gone: %r" % gone)
         log.append("deleted %s" % gone[0])
         return
-    if what == "shown":
-        hit = p.find(role=step[1], name=step[2])
-        if hit is None:
-            raise Failure("no %s named %r is shown" % (step[1], step[2]))
-        log.append("%s %r shown" % (step[1], step[2]))
+    if what == "dialog_shows":
+        _, title, (role, name) = step
+        dialog = wait_for(lambda: next((w for w in p.windows() if _safe(w.get_role_name) == "dialog"
+                                        and title in _safe(w.get_name)), None), 10, "a dialog named %r" % title)
+        problems = unnamed_focusable(p, root=dialog)
+        if p.find(role=role, name=name, root=dialog) is None:
+            problems.append("no %s named %r" % (role, name))
+        if problems:
+            raise Failure("in the dialog %r: %r" % (title, problems))
+        log.append("dialog %r: every control named, %s %r shown" % (title, role, name))
         return
     if what == "caret_on_remaining":
         wait_for(lambda: p.item() is not None and p.card_has(p.item()), 10,
@@ -312,8 +309,10 @@ def active_window(p):
     return None
 
 
-def unnamed_focusable(p, role=None, name=None):
-    if role is None:
+def unnamed_focusable(p, role=None, name=None, root=None):
+    if root is not None:
+        win = root
+    elif role is None:
         win = active_window(p)
     else:
         win = wait_for(lambda: next((w for w in p.windows()
@@ -343,15 +342,15 @@ def unnamed_focusable(p, role=None, name=None):
     return problems
 
 
-def run_journey(stage, name, spec):
-    p = Program(stage, files=spec.get("files", ()), card_files=spec.get("card_files", ()),
-                card_folders=spec.get("card_folders", ()))
+def run_journey(stage, journey):
+    p = Program(stage, files=journey.get("files", ()), card_files=journey.get("card_files", ()),
+                card_folders=journey.get("card_folders", ()))
     log = []
     try:
-        if spec.get("slow"):
-            p._qlcard("fault", p.card, "--slow-write", str(spec["slow"]))
+        if journey.get("slow"):  # a slow card: each write takes this many milliseconds
+            p._qlcard("fault", p.card, "--slow-write", str(journey["slow"]))
         p.start()
-        for step in spec["steps"]:
+        for step in journey["steps"]:
             run_step(p, step, log)
         return True, log
     except Exception as error:  # a failed step: say where, and what was heard
@@ -370,7 +369,7 @@ def main():
     names = sys.argv[2:] or list(JOURNEYS)
     failed = []
     for name in names:
-        ok, log = run_journey(stage, name, JOURNEYS[name])
+        ok, log = run_journey(stage, JOURNEYS[name])
         print("%s %s" % ("PASS" if ok else "FAIL", name))
         for line in log:
             print("    " + line)

@@ -140,6 +140,9 @@ def wait_for(condition, timeout, what):
             return value
         pump()
         time.sleep(0.02)
+    value = condition()  # the last pump may have brought it
+    if value:
+        return value
     raise AssertionError("timed out waiting for %s" % what)
 
 
@@ -257,6 +260,10 @@ class Program:
         """Presses keys as the keyboard would, for example key("alt+s")."""
         self.mark = len(self.listener.events)
         subprocess.run(["xdotool", "key", "--delay", "30"] + list(keys), check=True, env=self.env)
+
+    def type_text(self, text):
+        self.mark = len(self.listener.events)
+        subprocess.run(["xdotool", "type", "--delay", "30", text], check=True, env=self.env)
 
     # What the screen reader hears.
     def heard(self, since=None):

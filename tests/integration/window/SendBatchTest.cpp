@@ -93,7 +93,7 @@ TEST_F(SendBatchTest, AFileTheLibraryCannotSendIsRefusedWhenGathered) {
   EXPECT_TRUE(window.Batch().empty());
 }
 
-TEST_F(SendBatchTest, ProgressShowsTheEntryAndOneFileHidesTheBar) {
+TEST_F(SendBatchTest, ProgressShowsTheEntryAndStartsAtZeroOfOne) {
   std::string a = PcFile("a.txt", std::string(100000, 'x'));
   EXPECT_TRUE(window.SendFileList(a + "\n", ""));
   ASSERT_GE(progress.log.captions.size(), 2u);
