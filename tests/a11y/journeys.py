@@ -184,6 +184,14 @@ JOURNEYS = {
         focus(*DEVICE_LIST),
         selected(1),
     ]),
+    # The Quillet arrives while the window is open: the status bar says so.
+    "arrival_is_said": dict(files=THREE, attached=False, steps=[
+        focus(*PC_LIST),
+        ("attach",),
+        ("ql", "/devchange"),
+        heard("object:property-change:accessible-name", "status bar", " free, "),
+        focus(*PC_LIST),
+    ]),
     "folders_are_said": dict(card_folders=["Books"], card_files=[("Books/ch1.txt", "c")], steps=[
         key("alt+f"), focus(*DEVICE_LIST),
         item("Books <folder>"),
@@ -256,6 +264,14 @@ def run_step(p, step, log):
         if len(gone) != 1:
             raise Failure("expected exactly one file deleted, gone: %r" % gone)
         log.append("deleted %s" % gone[0])
+        return
+    if what == "attach":
+        p._qlcard("attach", p.card)
+        log.append("the Quillet is plugged in")
+        return
+    if what == "ql":
+        p.run_ql(*step[1:])
+        log.append("ql %s" % " ".join(step[1:]))
         return
     if what == "dialog_shows":
         _, title, (role, name) = step
@@ -344,7 +360,7 @@ def unnamed_focusable(p, role=None, name=None, root=None):
 
 def run_journey(stage, journey):
     p = Program(stage, files=journey.get("files", ()), card_files=journey.get("card_files", ()),
-                card_folders=journey.get("card_folders", ()))
+                card_folders=journey.get("card_folders", ()), attached=journey.get("attached", True))
     log = []
     try:
         if journey.get("slow"):  # a slow card: each write takes this many milliseconds

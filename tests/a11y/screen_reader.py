@@ -155,7 +155,7 @@ def describe(obj):
 class Program:
     """ql on a private simulated card, on the shared test display."""
 
-    def __init__(self, stage, files=(), card_files=(), card_folders=(), env=None, capacity="64M"):
+    def __init__(self, stage, files=(), card_files=(), card_folders=(), env=None, capacity="64M", attached=True):
         self.stage = os.path.abspath(stage)
         self.box = tempfile.mkdtemp(prefix="ql-a11y-")
         self.env = dict(os.environ)
@@ -180,7 +180,8 @@ class Program:
         for name, content in card_files:
             with open(os.path.join(self.card, name), "w") as f:
                 f.write(content)
-        self._qlcard("attach", self.card)
+        if attached:
+            self._qlcard("attach", self.card)
         # The PC browser opens in the folder the user last used.
         settings = os.path.join(self.env["XDG_CONFIG_HOME"], "OVR", "Quillet Transfer")
         os.makedirs(settings, exist_ok=True)
@@ -208,9 +209,9 @@ class Program:
             return None
 
         self.app = wait_for(found, timeout, "ql on the accessibility bus")
-        # Ready when the status line tells the space of the card.
-        wait_for(lambda: self.find(role="status bar", name_part=" free") or self.find(name_part=" free, "),
-                 timeout, "the space line")
+        # Ready when the status line tells the space of the card, or that there is none.
+        wait_for(lambda: self.find(role="status bar", name_part=" free") or self.find(name_part=" free, ")
+                 or self.find(role="status bar", name="Quillet not connected"), timeout, "the space line")
         return self
 
     def stop(self):
@@ -260,6 +261,12 @@ class Program:
         """Presses keys as the keyboard would, for example key("alt+s")."""
         self.mark = len(self.listener.events)
         subprocess.run(["xdotool", "key", "--delay", "30"] + list(keys), check=True, env=self.env)
+
+    def run_ql(self, *args):
+        """A second ql, as the launcher starts it: it hands its request to the window."""
+        self.mark = len(self.listener.events)
+        subprocess.run([os.path.join(self.stage, "ql")] + list(args), env=self.env, timeout=30,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def type_text(self, text):
         self.mark = len(self.listener.events)
