@@ -45,7 +45,7 @@ def selected(count):
 
 
 def heard(kind, role, text):
-    """Since the last key, an event of this kind on this role carried the text."""
+    """Since the last key, an event of this kind on this role carried the text (or one of the texts)."""
     return ("heard", kind, role, text)
 
 
@@ -184,6 +184,17 @@ JOURNEYS = {
         focus(*DEVICE_LIST),
         selected(1),
     ]),
+    # Escape in the progress window stops the send; the focus is back on the list.
+    "cancelled_send_returns_focus": dict(files=[("part%02d.txt" % n, "part %d\n" % n) for n in range(1, 41)],
+                                         slow=80, steps=[
+        key("ctrl+a"),
+        key("Return"),
+        ("wait_window", "dialog", "Sending"),
+        key("Escape"),
+        heard("object:text-changed:insert", "status bar", ("No file was sent.", " of 40 files.")),
+        focus(*PC_LIST),
+        on_card("part40.txt", present=False),
+    ]),
     # The Quillet arrives while the window is open: the status bar says so.
     "arrival_is_said": dict(files=THREE, attached=False, steps=[
         focus(*PC_LIST),
@@ -235,9 +246,12 @@ def run_step(p, step, log):
         log.append("%d selected" % step[1])
         return
     if what == "heard":
-        _, kind, role, text = step
-        e = p.wait_heard(lambda e: e.kind == kind and e.role == role and (text in (e.text or "") or text in e.name),
-                         10, "%s on %s with %r" % (kind, role, text))
+        _, kind, role, texts = step
+        texts = texts if isinstance(texts, tuple) else (texts,)
+        e = p.wait_heard(lambda e: e.kind == kind and e.role == role
+                         # a text change is judged by the text it inserted, other events by the name
+                         and any(t in (e.text if kind.startswith("object:text-changed") else e.name) for t in texts),
+                         10, "%s on %s with %r" % (kind, role, texts))
         log.append("heard %r" % (e,))
         return
     if what == "window":
@@ -264,6 +278,13 @@ def run_step(p, step, log):
         if len(gone) != 1:
             raise Failure("expected exactly one file deleted, gone: %r" % gone)
         log.append("deleted %s" % gone[0])
+        return
+    if what == "wait_window":
+        _, role, title = step
+        wait_for(lambda: next((w for w in p.windows() if _safe(w.get_role_name) == role
+                               and title in _safe(w.get_name)), None),
+                 10, "a %s named %r" % (role, title))
+        log.append("%s %r is on screen" % (role, title))
         return
     if what == "attach":
         p._qlcard("attach", p.card)
