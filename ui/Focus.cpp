@@ -92,7 +92,7 @@ GtkWidget* FileListOf(wxFileCtrl* chooser) { return chooser ? FindTreeView(choos
 
 FocusReturn::FocusReturn(wxWindow* window) : topLevel_(window ? wxGetTopLevelParent(window) : nullptr) {
   widget_ = new Weak;
-  g_weak_ref_init(&widget_->ref, FocusedWidget(topLevel_));
+  g_weak_ref_init(&widget_->ref, FocusedWidget(topLevel_.get()));
 }
 
 FocusReturn::~FocusReturn() {
@@ -101,7 +101,7 @@ FocusReturn::~FocusReturn() {
 }
 
 void FocusReturn::Restore() {
-  if (!topLevel_ || !topLevel_->IsShown()) return;
+  if (!topLevel_ || topLevel_->IsBeingDeleted() || !topLevel_->IsShown()) return;
   GtkWindow* window = GTK_WINDOW(topLevel_->m_widget);
   if (!gtk_window_is_active(window)) gtk_window_present(window);
   auto* widget = static_cast<GtkWidget*>(g_weak_ref_get(&widget_->ref));

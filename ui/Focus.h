@@ -6,8 +6,10 @@
 // it back to where the user was.
 #include <functional>
 
+#include <wx/weakref.h>
+#include <wx/window.h>
+
 class wxFileCtrl;
-class wxWindow;
 typedef struct _GtkWidget GtkWidget;
 
 namespace ui {
@@ -43,7 +45,7 @@ class FocusReturn {
   void Restore();
 
  private:
-  wxWindow* topLevel_ = nullptr;
+  wxWeakRef<wxWindow> topLevel_;  // null once that window is gone
   struct Weak;
   Weak* widget_ = nullptr;
   std::function<void()> fallback_;

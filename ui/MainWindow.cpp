@@ -1,6 +1,5 @@
 #include "ui/MainWindow.h"
 
-#include <wx/accel.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
