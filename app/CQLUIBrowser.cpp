@@ -45,12 +45,14 @@ void CQLUI::RefreshDeviceList() {
       for (const std::string& name : Lines(list)) deviceItems_.push_back({name + folderSuffix_, DeviceItem::Folder});
     }
     if (deviceItems_.empty()) deviceItems_.push_back({res::LoadString(res::IDS_FOLDER_EMPTY), DeviceItem::Placeholder});
-    view_->ShowDeviceItems(deviceItems_);
+    // The folder first, then the lines: a screen reader says where the list
+    // now is, then the line under the caret.
     view_->ShowDeviceFolder(currentDeviceFolder_);
+    view_->ShowDeviceItems(deviceItems_);
   } else {
     deviceItems_.push_back({"<" + res::LoadString(res::IDS_NOT_CONNECTED) + ">", DeviceItem::Placeholder});
-    view_->ShowDeviceItems(deviceItems_);
     view_->ShowDeviceFolder("");
+    view_->ShowDeviceItems(deviceItems_);
   }
 }
 
@@ -92,7 +94,18 @@ bool CQLUI::ChangeDeviceFolder(const std::string& path) {
 
 void CQLUI::OpenSelectedFolder() {
   DeviceItem item;
-  if (!GetSelectedDeviceItem(true, item) || item.kind != DeviceItem::Folder) {
+  bool chosen = GetSelectedDeviceItem(true, item);
+  // With nothing selected, Enter opens the folder under the caret: the line
+  // the screen reader just said. Opening a folder changes nothing on the device.
+  if (!chosen && view_ && view_->SelectedDeviceLines().empty()) {
+    int caret = view_->DeviceCaretLine();
+    if (caret >= 0 && caret < static_cast<int>(deviceItems_.size()) && deviceItems_[caret].kind == DeviceItem::Folder) {
+      item = deviceItems_[caret];
+      item.text.erase(item.text.size() - std::min(item.text.size(), folderSuffix_.size()));
+      chosen = true;
+    }
+  }
+  if (!chosen || item.kind != DeviceItem::Folder) {
     prompter_.Beep();
     return;
   }
@@ -128,6 +141,8 @@ void CQLUI::OnDeviceFolderEdited() {
     return;
   }
   std::string typed = Trim(view_->DeviceFolderText());
+  // Users of the PC type "/" between folders; on the device it is "\".
+  std::replace(typed.begin(), typed.end(), '/', '\\');
   while (typed.size() > 1 && typed.back() == '\\') typed.pop_back();
   if (platform::EqualsNoCase(typed, currentDeviceFolder_)) return;
   if (typed.empty()) typed = "\\";
@@ -209,7 +224,14 @@ void CQLUI::OnFolderChange(const std::string& folder) {
 }
 
 void CQLUI::OnFileNameOK() {
-  if (view_) AddRecentFolder(view_->PcFolder());
+  if (!view_) return;
+  // A single folder chosen is opened, as the file dialog does; it is not sent.
+  std::vector<std::string> chosen = view_->PcSelection();
+  if (chosen.size() == 1 && ProgramUtilities::IsFolder(chosen.front())) {
+    NavigatePcFolder(chosen.front(), true);
+    return;
+  }
+  AddRecentFolder(view_->PcFolder());
   SendSelectionFromWindow();
 }
 

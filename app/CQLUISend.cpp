@@ -143,6 +143,7 @@ bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue,
     progress_ = progressFactory_->Open(forceQueue ? "Queueing Files" : "Sending Files", true);
   }
   bool sentAny = false;
+  int sentCount = 0;
   size_t i = 0;
   size_t handled = 0;
   const size_t count = batch_.size();
@@ -171,6 +172,7 @@ bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue,
     if (!sent) notSent_.push_back(entry.source);
     if (sent) {
       sentAny = true;
+      ++sentCount;
       if (deleteAfter && !send::IsTalkingBookStart(entry.source)) std::remove(entry.source.c_str());
     }
     if (!goOn) break;
@@ -181,6 +183,8 @@ bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue,
   if (sentAny && !noCompletionSound) sounds_.PlaySound("sus4.wav", 1);
   RefreshDeviceList();
   UpdateSpaceLine();
+  // The end of the batch, said where a screen reader hears it.
+  if (!forceQueue) SetStatusText(BatchEndText(sentCount, static_cast<int>(count)));
   if (clearAfter) batch_.clear();
   sendAudio_ = false;
   return sentAny;
@@ -231,7 +235,11 @@ int CQLUI::OnDeviceProgress(int phase, uint32_t done, uint32_t total) {
     suffix = " -- " + std::string(batchOptions_->record.status,
                                   strnlen(batchOptions_->record.status, sizeof batchOptions_->record.status));
   }
-  if (progress_->Update(-1, -1)) {
+  // While a file is written the bar moves inside it, so a long file is heard moving too.
+  bool goOn = phase == DV_PHASE_WRITE && batchCount_ > 0
+                  ? progress_->Update((batchNumber_ - 1) * 100 + percent, batchCount_ * 100)
+                  : progress_->Update(-1, -1);
+  if (goOn) {
     progress_->SetCaption("Sending " + std::to_string(batchNumber_) + " of " + std::to_string(batchCount_) + suffix);
     return 0;
   }

@@ -27,12 +27,15 @@ class MainView {
   virtual void ShowStatusText(const std::string& text) = 0;
   virtual void SetQueuedButtonEnabled(bool enabled) = 0;
 
-  // The device list: the lines, the caret on line 0.
+  // The device list: the lines, the caret on line 0 and nothing selected.
   virtual void ShowDeviceItems(const std::vector<DeviceItem>& items) = 0;
   // The lines selected, in list order.
   virtual std::vector<int> SelectedDeviceLines() const = 0;
   virtual void ClearDeviceSelection() = 0;
-  // Puts the caret on a line (and selects it only).
+  // The line under the caret; -1 when none.
+  virtual int DeviceCaretLine() const { return -1; }
+  // Puts the caret on a line without selecting it: a refresh or a delete
+  // never chooses a line the user did not pick.
   virtual void SetDeviceCaret(int line) = 0;
   // Selects one line and scrolls it to the top.
   virtual void SelectDeviceLineAtTop(int line) = 0;

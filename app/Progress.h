@@ -12,8 +12,8 @@ namespace app {
 class ProgressWindow {
  public:
   virtual ~ProgressWindow() = default;
-  // Sets the bar to `position` of `range` (not when either is -1); a range
-  // of 1 hides the bar. Then runs pending events. False once Cancel was pressed.
+  // Sets the bar to `position` of `range` (not when either is -1). Then runs
+  // pending events. False once Cancel was pressed.
   virtual bool Update(int position, int range) = 0;
   virtual bool WasCancelled() const = 0;
   virtual void SetText(const std::string& text) = 0;
@@ -37,9 +37,11 @@ class ProgressModel {
     int range = 0;
     bool visible = true;
   };
+  // The bar is shown for a single item too: a screen reader speaks a
+  // progress bar's value by itself, and a hidden bar leaves a long send silent.
   Bar Update(int position, int range) const {
     if (position == -1 || range == -1) return {};
-    return {true, position, range, range != 1};
+    return {true, position, range, true};
   }
   void Cancel() { goOn_ = false; }
   bool GoOn() const { return goOn_; }
@@ -47,5 +49,14 @@ class ProgressModel {
  private:
   bool goOn_ = true;  // once Cancel is pressed it is never set back
 };
+
+// The words that end a batch send, for the status line: "Sent 30 files.",
+// or how many of them went when the batch stopped early.
+inline std::string BatchEndText(int sent, int total) {
+  auto files = [](int n) { return std::to_string(n) + (n == 1 ? " file." : " files."); };
+  if (sent == total) return "Sent " + files(total);
+  if (sent == 0) return "No file was sent.";
+  return "Sent " + std::to_string(sent) + " of " + files(total);
+}
 
 }  // namespace app

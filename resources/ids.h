@@ -46,4 +46,20 @@ inline constexpr int ID_BACK_2S = 32790;
 inline constexpr int ID_BACK_30S = 32791;
 inline constexpr int ID_FORWARD_30S = 32792;
 
+// wx keeps window and menu ids below 32768, and the commands above lie over
+// that limit: menus and buttons carry the command moved down by this offset,
+// into a range no control or wx standard id uses.
+inline constexpr int kCommandIdOffset = 20000;
+inline constexpr int kFirstCommand = ID_PROPERTIES;
+inline constexpr int kLastCommand = ID_FORWARD_30S;
+
+// The wx id of a command (control numbers are their own wx ids).
+constexpr int WxIdOfCommand(int command) {
+  return command >= kFirstCommand && command <= kLastCommand ? command - kCommandIdOffset : command;
+}
+// The command of a wx id.
+constexpr int CommandOfWxId(int id) {
+  return id >= kFirstCommand - kCommandIdOffset && id <= kLastCommand - kCommandIdOffset ? id + kCommandIdOffset : id;
+}
+
 }  // namespace res

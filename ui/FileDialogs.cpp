@@ -55,6 +55,10 @@ CFilePropertiesDlg::CFilePropertiesDlg(wxWindow* parent, const app::FileProperti
   top->Add(checks, 0, wxALL, 10);
   top->Add(DismissButtons(this), 0, wxEXPAND | wxALL, 10);
   SetSizerAndFit(top);
+  MarkAsDialog(this);
+  // Each check box is named by its own text, never by the line above it.
+  NameForScreenReader(locked_, locked_->GetLabel());
+  NameForScreenReader(synchronized_, synchronized_->GetLabel());
   locked_->SetFocus();
 }
 
@@ -77,6 +81,7 @@ CNewFolderDlg::CNewFolderDlg(wxWindow* parent) : wxDialog(parent, res::IDD_NEW_F
   top->Add(row, 0, wxEXPAND | wxALL, 10);
   top->Add(DismissButtons(this), 0, wxEXPAND | wxALL, 10);
   SetSizerAndFit(top);
+  MarkAsDialog(this);
   name_->SetFocus();
 }
 

@@ -8,10 +8,11 @@ namespace {
 void NameWidgetTree(GtkWidget* widget, const char* name) {
   if (!widget) return;
   if (AtkObject* acc = gtk_widget_get_accessible(widget)) atk_object_set_name(acc, name);
+  // Internal children too: a combo box's button is what takes the focus.
   if (GTK_IS_CONTAINER(widget)) {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    for (GList* c = children; c; c = c->next) NameWidgetTree(GTK_WIDGET(c->data), name);
-    g_list_free(children);
+    gtk_container_forall(
+        GTK_CONTAINER(widget), [](GtkWidget* child, gpointer data) { NameWidgetTree(child, static_cast<const char*>(data)); },
+        const_cast<char*>(name));
   }
 }
 
@@ -24,6 +25,26 @@ void NameForScreenReader(wxWindow* control, const wxString& labelText) {
   // wx's list box is a scrolled window around a tree view: the focus lands
   // on the inner view, so every widget of the control carries the name.
   NameWidgetTree(control->GetHandle(), name.utf8_str());
+}
+
+void RenameListForScreenReader(wxWindow* list, const wxString& name) {
+  if (list->GetName() == name) return;
+  list->SetName(name);
+  GtkWidget* outer = list->GetHandle();
+  if (AtkObject* acc = gtk_widget_get_accessible(outer)) atk_object_set_name(acc, name.utf8_str());
+  if (GTK_IS_BIN(outer)) {
+    if (GtkWidget* view = gtk_bin_get_child(GTK_BIN(outer))) {
+      if (AtkObject* acc = gtk_widget_get_accessible(view)) atk_object_set_name(acc, name.utf8_str());
+    }
+  }
+}
+
+void MarkAsStatusBar(wxWindow* label) {
+  if (AtkObject* acc = gtk_widget_get_accessible(label->GetHandle())) atk_object_set_role(acc, ATK_ROLE_STATUSBAR);
+}
+
+void MarkAsDialog(wxWindow* dialog) {
+  if (AtkObject* acc = gtk_widget_get_accessible(dialog->GetHandle())) atk_object_set_role(acc, ATK_ROLE_DIALOG);
 }
 
 }  // namespace ui

@@ -17,4 +17,17 @@ inline wxStaticText* MakeLabel(wxWindow* parent, const wxString& text) {
 // the mnemonic), for controls whose focus lands on an inner widget.
 void NameForScreenReader(wxWindow* control, const wxString& labelText);
 
+// Names a list box whose name changes (the folder it shows): only the view
+// that takes the focus and its scroll pane, and only when the name changed,
+// so a screen reader hears one change.
+void RenameListForScreenReader(wxWindow* list, const wxString& name);
+
+// A plain label that tells the program's state: screen readers take it as
+// the window's status bar and can speak its changes.
+void MarkAsStatusBar(wxWindow* label);
+
+// A dialog of ours is announced as a dialog (GTK makes it a frame when wx
+// sets the window's kind after its accessible exists), under its own title.
+void MarkAsDialog(wxWindow* dialog);
+
 }  // namespace ui

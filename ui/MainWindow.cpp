@@ -1,6 +1,5 @@
 #include "ui/MainWindow.h"
 
-#include <wx/accel.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
@@ -11,11 +10,16 @@
 #include <wx/filefn.h>
 #include <wx/utils.h>
 
+#include <gtk/gtk.h>
+
 #include "app/CQLUI.h"
 #include "resources/ids.h"
 #include "resources/strings.h"
 #include "ui/AutomationPrompter.h"
+#include "ui/FileChooserNames.h"
 #include "ui/FileDialogs.h"
+#include "ui/Focus.h"
+#include "ui/KeyHook.h"
 #include "ui/Labels.h"
 
 namespace ui {
@@ -55,7 +59,31 @@ const MenuItem kDeviceMenu[] = {
     {res::ID_MARK_NOT_SYNCHRONIZED, "Mark As Not S&ynchronized"},
 };
 
+// The keys of the window (the accelerator table).
+struct Accelerator {
+  bool alt, ctrl, shift;
+  int key;
+  int command;
+};
+const Accelerator kAccelerators[] = {
+    {true, false, false, 'E', res::ID_SEND_AUDIO},       {true, false, false, 'L', res::ID_FOCUS_PC_LIST},
+    {false, true, false, 'T', res::IDC_OPTIONS},         {false, false, false, WXK_F1, res::IDC_HELP},
+    {false, false, false, WXK_F3, res::ID_FASTER},       {false, false, true, WXK_F3, res::ID_SLOWER},
+    {false, true, false, WXK_F3, res::ID_NORMAL_SPEED},  {false, false, false, WXK_F6, res::ID_REFRESH},
+    {false, false, false, WXK_F7, res::ID_PLAY_AGAIN},   {false, false, false, WXK_F11, res::ID_BACK_2S},
+    {false, false, false, WXK_F12, res::ID_FORWARD_2S},  {true, false, false, WXK_F11, res::ID_BACK_30S},
+    {true, false, false, WXK_F12, res::ID_FORWARD_30S},
+};
+
+// The device list's own name says whose files it shows and where.
+constexpr const char* kDeviceListName = "Quillet files";
+
 }  // namespace
+
+std::string DeviceListName(const std::string& folder) {
+  if (folder.empty() || folder == "\\") return kDeviceListName;
+  return std::string(kDeviceListName) + " in " + (folder[0] == '\\' ? folder.substr(1) : folder);
+}
 
 wxString BrowserWildcards() {
   wxString out;
@@ -91,13 +119,19 @@ MainWindow::MainWindow(app::CQLUI& controller, AutomationPrompter* automation)
   if (start.empty() || !wxDirExists(U(start))) start = S(wxGetHomeDir());
   pcBrowser_->SetDirectory(U(start));
   controller_.UpdateQueuedButton();
+  keyHook_ = std::make_unique<KeyHook>(this, [this](const KeyChord& chord) { return OnKey(chord); });
+  ActivateNewDialogs();
   timer_.Start(500);
   // The start-up tasks run once the window is on screen.
-  CallAfter([this] { controller_.RunStartupTasks(); });
+  CallAfter([this] {
+    NameFileChooserParts(pcBrowser_);  // the side bar's rows exist by now
+    controller_.RunStartupTasks();
+  });
 }
 
 MainWindow::~MainWindow() {
   timer_.Stop();
+  keyHook_.reset();
   controller_.SetDialogs(nullptr);
   controller_.SetView(nullptr);
 }
@@ -108,17 +142,21 @@ void MainWindow::CloseWindow() {
 }
 
 bool MainWindow::EditProperties(app::FileProperties& values) {
+  FocusReturn back(this);
   CFilePropertiesDlg dlg(this, values);
-  if (dlg.ShowModal() != wxID_OK) return false;
-  values = dlg.Values();
-  return true;
+  bool ok = dlg.ShowModal() == wxID_OK;
+  if (ok) values = dlg.Values();
+  back.Restore();
+  return ok;
 }
 
 bool MainWindow::AskNewFolderName(std::string& name) {
+  FocusReturn back(this);
   CNewFolderDlg dlg(this);
-  if (dlg.ShowModal() != wxID_OK) return false;
-  name = dlg.Name();
-  return true;
+  bool ok = dlg.ShowModal() == wxID_OK;
+  if (ok) name = dlg.Name();
+  back.Restore();
+  return ok;
 }
 
 void MainWindow::CreateControls() {
@@ -127,20 +165,21 @@ void MainWindow::CreateControls() {
   auto* left = new wxBoxSizer(wxVERTICAL);
   pcBrowser_ = new wxFileCtrl(this, wxID_ANY, wxString(), wxString(), BrowserWildcards(), wxFC_OPEN | wxFC_MULTIPLE,
                               wxDefaultPosition, wxSize(560, 360));
-  pcBrowser_->SetName("PC files");
+  pcBrowser_->SetName(kPcFileListName);
+  NameFileChooserParts(pcBrowser_);
   left->Add(pcBrowser_, 1, wxEXPAND | wxALL, 6);
   auto* sendRow = new wxBoxSizer(wxHORIZONTAL);
   sendRow->Add(new wxButton(this, res::IDC_SEND, "&Send"), 0, wxRIGHT, 6);
-  // Window ids stop at 32767; the button's clicks become the Send Audio command.
-  auto* sendAudio = new wxButton(this, wxID_ANY, "S&end Audio");
-  sendAudio->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { controller_.OnCommand(res::ID_SEND_AUDIO); });
-  sendRow->Add(sendAudio);
+  // The button's clicks are the Send Audio command.
+  sendRow->Add(new wxButton(this, res::WxIdOfCommand(res::ID_SEND_AUDIO), "S&end Audio"));
   left->Add(sendRow, 0, wxLEFT | wxRIGHT | wxBOTTOM, 6);
 
   auto* favRow = new wxBoxSizer(wxHORIZONTAL);
   wxStaticText* favLabel = MakeLabel(this, "Favo&rites:");
   favRow->Add(favLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
   favourites_ = new wxChoice(this, res::IDC_FAVOURITES);
+  // GTK makes an empty box refuse the focus; its mnemonic and Tab still reach it.
+  g_object_set(G_OBJECT(favourites_->GetHandle()), "button-sensitivity", GTK_SENSITIVITY_ON, nullptr);
   NameForScreenReader(favourites_, favLabel->GetLabel());
   favRow->Add(favourites_, 1);
   left->Add(favRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
@@ -164,7 +203,8 @@ void MainWindow::CreateControls() {
   right->Add(filesLabel, 0, wxLEFT | wxRIGHT, 6);
   deviceList_ = new wxListBox(this, res::IDC_DEVICE_LIST, wxDefaultPosition, wxSize(240, 220), 0, nullptr,
                               wxLB_EXTENDED | wxLB_NEEDED_SB | wxWANTS_CHARS);
-  NameForScreenReader(deviceList_, filesLabel->GetLabel());
+  // The PC's list is "Files" too: this one says it is the Quillet's.
+  NameForScreenReader(deviceList_, kDeviceListName);
   right->Add(deviceList_, 1, wxEXPAND | wxALL, 6);
   queued_ = new wxButton(this, res::IDC_QUEUED, "Q&ueued...");
   right->Add(queued_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
@@ -178,27 +218,30 @@ void MainWindow::CreateControls() {
   top->Add(columns, 1, wxEXPAND);
   status_ = new wxStaticText(this, res::IDC_STATUS, wxString(), wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
   status_->SetName("Status");
+  MarkAsStatusBar(status_);
   top->Add(status_, 0, wxEXPAND | wxALL, 6);
   SetSizerAndFit(top);
   CentreOnScreen();
 
-  // The keys of the window (the accelerator table).
-  wxAcceleratorEntry keys[] = {
-      {wxACCEL_ALT, 'E', res::ID_SEND_AUDIO},      {wxACCEL_ALT, 'L', res::ID_FOCUS_PC_LIST},
-      {wxACCEL_CTRL, 'T', res::IDC_OPTIONS},       {wxACCEL_NORMAL, WXK_F1, res::IDC_HELP},
-      {wxACCEL_NORMAL, WXK_F3, res::ID_FASTER},    {wxACCEL_SHIFT, WXK_F3, res::ID_SLOWER},
-      {wxACCEL_CTRL, WXK_F3, res::ID_NORMAL_SPEED}, {wxACCEL_NORMAL, WXK_F6, res::ID_REFRESH},
-      {wxACCEL_NORMAL, WXK_F7, res::ID_PLAY_AGAIN}, {wxACCEL_NORMAL, WXK_F11, res::ID_BACK_2S},
-      {wxACCEL_NORMAL, WXK_F12, res::ID_FORWARD_2S}, {wxACCEL_ALT, WXK_F11, res::ID_BACK_30S},
-      {wxACCEL_ALT, WXK_F12, res::ID_FORWARD_30S},
-  };
-  SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
+  // Every mnemonic of the window: a label's moves the focus to the control
+  // after it, a button's presses the button.
+  wxWindowList& children = GetChildren();
+  for (auto it = children.begin(); it != children.end(); ++it) {
+    wxWindow* child = *it;
+    char letter = MnemonicLetter(S(child->GetLabel()));
+    if (!letter) continue;
+    if (dynamic_cast<wxStaticText*>(child)) {
+      auto next = std::next(it);
+      if (next != children.end()) mnemonics_.push_back({letter, *next, false});
+    } else if (dynamic_cast<wxButton*>(child)) {
+      mnemonics_.push_back({letter, child, true});
+    }
+  }
 }
 
 void MainWindow::BindEvents() {
   Bind(wxEVT_BUTTON, &MainWindow::OnCommand, this);
   Bind(wxEVT_MENU, &MainWindow::OnCommand, this);
-  Bind(wxEVT_CHAR_HOOK, &MainWindow::OnCharHook, this);
   Bind(wxEVT_TIMER, &MainWindow::OnTimer, this, 1);
   deviceList_->Bind(wxEVT_CONTEXT_MENU, &MainWindow::OnDeviceListContextMenu, this);
   deviceList_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { controller_.OpenSelectedFolder(); });
@@ -226,7 +269,7 @@ void MainWindow::BindEvents() {
 }
 
 void MainWindow::OnCommand(wxCommandEvent& event) {
-  int id = event.GetId();
+  int id = res::CommandOfWxId(event.GetId());
   if (id == res::IDC_CLOSE) {
     CloseWindow();
     return;
@@ -235,44 +278,99 @@ void MainWindow::OnCommand(wxCommandEvent& event) {
   controller_.OnCommand(id);
 }
 
-void MainWindow::OnCharHook(wxKeyEvent& event) {
+bool MainWindow::OnKey(const KeyChord& chord) {
+  if (!IsEnabled()) return false;
   controller_.ResetIdleCount();
-  int key = event.GetKeyCode();
-  bool enter = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
-  wxWindow* focus = FindFocus();
-  bool inList = focus && (focus == deviceList_ || deviceList_->IsDescendant(focus));
-  if (key == WXK_ESCAPE) {
+  for (const Accelerator& a : kAccelerators) {
+    if (a.key == chord.key && a.alt == chord.alt && a.ctrl == chord.ctrl && a.shift == chord.shift) {
+      if (controller_.IsCommandEnabled(a.command)) controller_.OnCommand(a.command);
+      return true;
+    }
+  }
+  GtkWidget* focus = FocusedWidget(this);
+  const bool inDeviceList = IsWithin(focus, deviceList_);
+  const bool enter = chord.key == WXK_RETURN;
+  const bool plain = !chord.alt && !chord.ctrl && !chord.shift;
+  if (chord.key == WXK_ESCAPE) {
     controller_.OnCommand(res::ID_ESCAPE);  // stops the preview, never closes the window
-    return;
+    // An edit of the file chooser (its location or search box) still gets its Escape.
+    return !(focus && GTK_IS_ENTRY(focus) && IsWithin(focus, pcBrowser_));
   }
-  if (inList && enter && event.AltDown()) {
-    controller_.OnCommand(res::ID_PROPERTIES);
-    return;
+  if (enter && chord.alt && !chord.ctrl) {
+    if (!inDeviceList) return false;
+    if (controller_.IsCommandEnabled(res::ID_PROPERTIES)) controller_.OnCommand(res::ID_PROPERTIES);
+    else wxBell();
+    return true;
   }
-  if (enter && !event.HasAnyModifiers()) {
-    if (inList) {
+  if (chord.alt && !chord.ctrl && chord.key >= 'A' && chord.key <= 'Z') return ActivateMnemonic(static_cast<char>(chord.key));
+  if (inDeviceList && (chord.key == WXK_MENU || (chord.key == WXK_F10 && chord.shift && !chord.alt && !chord.ctrl))) {
+    ShowDeviceMenu(wxDefaultPosition);
+    return true;
+  }
+  if (!plain) return false;
+  if (enter) {
+    if (inDeviceList) {
       controller_.OpenSelectedFolder();
-      return;
+      return true;
     }
-    if (focus == deviceFolder_) {
+    if (IsWithin(focus, deviceFolder_)) {
       wxBell();  // the folder changes when the edit loses the focus
-      return;
+      return true;
     }
-    if (focus == favourites_) {
+    if (IsWithin(focus, favourites_)) {
       controller_.GoToFavourite(true);
-      return;
+      return true;
     }
+    if (focus && focus == FileListOf(pcBrowser_)) return SendFromPcList();
+    return false;
   }
-  if (inList && !event.HasAnyModifiers() && (key == WXK_BACK || key == WXK_DELETE)) {
-    if (key == WXK_BACK) controller_.GoUpOneFolder();
-    else if (controller_.IsCommandEnabled(res::ID_DELETE)) controller_.DeleteSelected();
-    return;
+  if (inDeviceList && chord.key == WXK_BACK) {
+    controller_.GoUpOneFolder();
+    return true;
   }
-  event.Skip();
+  if (inDeviceList && chord.key == WXK_DELETE) {
+    if (controller_.IsCommandEnabled(res::ID_DELETE)) controller_.DeleteSelected();
+    else wxBell();  // the caret alone is no choice: nothing is deleted that was not picked
+    return true;
+  }
+  return false;
 }
 
-void MainWindow::OnDeviceListContextMenu(wxContextMenuEvent& event) {
-  wxPoint where = event.GetPosition();
+bool MainWindow::ActivateMnemonic(char letter) {
+  for (const Mnemonic& m : mnemonics_) {
+    if (m.letter != letter) continue;
+    if (!m.target->IsEnabled()) {
+      wxBell();
+      return true;
+    }
+    if (m.press) {
+      // Pressed once the key is over, as a click would be.
+      int id = m.target->GetId();
+      CallAfter([this, id] {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(FindWindow(id));
+        ProcessWindowEvent(click);
+      });
+    } else {
+      GiveFocus(m.target);
+    }
+    return true;
+  }
+  return false;  // not one of ours: the focused control may use it
+}
+
+bool MainWindow::SendFromPcList() {
+  std::vector<std::string> selected = PcSelection();
+  if (selected.empty()) return false;
+  // One folder: the chooser opens it.
+  if (selected.size() == 1 && wxDirExists(U(selected.front()))) return false;
+  controller_.OnFileNameOK();
+  return true;
+}
+
+void MainWindow::OnDeviceListContextMenu(wxContextMenuEvent& event) { ShowDeviceMenu(event.GetPosition()); }
+
+void MainWindow::ShowDeviceMenu(wxPoint where) {
   if (where == wxDefaultPosition) {
     where = wxPoint(0, 0);  // from the keyboard: the list's top-left corner
   } else {
@@ -290,10 +388,19 @@ void MainWindow::OnDeviceListContextMenu(wxContextMenuEvent& event) {
       menu.AppendSeparator();
       continue;
     }
-    menu.Append(item.id, item.text);
-    menu.Enable(item.id, controller_.IsCommandEnabled(item.id));
+    menu.Append(res::WxIdOfCommand(item.id), item.text);
+    menu.Enable(res::WxIdOfCommand(item.id), controller_.IsCommandEnabled(item.id));
   }
+  FocusReturn back(this);
+  // From the keyboard the menu opens on its first item, so the screen reader says it.
+  auto selectFirst = [&menu](wxMenuEvent& e) {
+    e.Skip();
+    if (e.GetMenu() == &menu && menu.m_menu) gtk_menu_shell_select_first(GTK_MENU_SHELL(menu.m_menu), TRUE);
+  };
+  Bind(wxEVT_MENU_OPEN, selectFirst);
   deviceList_->PopupMenu(&menu, where);
+  Unbind(wxEVT_MENU_OPEN, selectFirst);
+  back.Restore();
 }
 
 void MainWindow::OnTimer(wxTimerEvent&) { controller_.OnTimer(); }
@@ -340,21 +447,43 @@ std::vector<int> MainWindow::SelectedDeviceLines() const {
 
 void MainWindow::ClearDeviceSelection() { deviceList_->DeselectAll(); }
 
+int MainWindow::DeviceCaretLine() const {
+  GtkTreePath* path = nullptr;
+  gtk_tree_view_get_cursor(deviceList_->m_treeview, &path, nullptr);
+  if (!path) return -1;
+  int line = gtk_tree_path_get_indices(path)[0];
+  gtk_tree_path_free(path);
+  return line;
+}
+
 void MainWindow::SetDeviceCaret(int line) {
   if (line < 0 || line >= static_cast<int>(deviceList_->GetCount())) return;
-  deviceList_->DeselectAll();
-  deviceList_->SetSelection(line);
-  deviceList_->EnsureVisible(line);
+  // The caret alone, as a list box's caret: nothing is chosen that the user did not pick.
+  GtkTreeView* view = deviceList_->m_treeview;
+  GtkTreePath* path = gtk_tree_path_new_from_indices(line, -1);
+  gtk_tree_view_set_cursor(view, path, nullptr, FALSE);
+  gtk_tree_view_scroll_to_cell(view, path, nullptr, FALSE, 0, 0);
+  gtk_tree_path_free(path);
+  gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(view));
 }
 
 void MainWindow::SelectDeviceLineAtTop(int line) {
   if (line < 0 || line >= static_cast<int>(deviceList_->GetCount())) return;
-  deviceList_->DeselectAll();
-  deviceList_->SetFirstItem(line);
-  deviceList_->SetSelection(line);
+  // The caret goes with the selection, so the screen reader says the line.
+  GtkTreeView* view = deviceList_->m_treeview;
+  GtkTreePath* path = gtk_tree_path_new_from_indices(line, -1);
+  gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(view));
+  gtk_tree_view_set_cursor(view, path, nullptr, FALSE);
+  gtk_tree_selection_select_path(gtk_tree_view_get_selection(view), path);
+  gtk_tree_view_scroll_to_cell(view, path, nullptr, TRUE, 0, 0);
+  gtk_tree_path_free(path);
 }
 
-void MainWindow::ShowDeviceFolder(const std::string& folder) { deviceFolder_->ChangeValue(U(folder)); }
+void MainWindow::ShowDeviceFolder(const std::string& folder) {
+  deviceFolder_->ChangeValue(U(folder));
+  // A screen reader speaks the focused list's new name: the folder it now shows.
+  RenameListForScreenReader(deviceList_, U(DeviceListName(folder)));
+}
 
 std::string MainWindow::DeviceFolderText() const { return S(deviceFolder_->GetValue()); }
 
@@ -387,7 +516,9 @@ void MainWindow::NavigatePcFolder(const std::string& folder, bool focusList) {
 
 bool MainWindow::FocusPcFileList() {
   if (!pcBrowser_->IsEnabled()) return false;
-  pcBrowser_->SetFocus();
+  // The list of files itself, not the chooser's first control (its type box).
+  if (GtkWidget* list = FileListOf(pcBrowser_)) gtk_widget_grab_focus(list);
+  else pcBrowser_->SetFocus();
   return true;
 }
 

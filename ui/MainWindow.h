@@ -6,6 +6,9 @@
 #include <wx/filectrl.h>
 #include <wx/timer.h>
 
+#include <memory>
+#include <vector>
+
 #include "app/DeviceDialogs.h"
 #include "app/MainView.h"
 
@@ -22,6 +25,8 @@ class CQLUI;
 namespace ui {
 
 class AutomationPrompter;
+class KeyHook;
+struct KeyChord;
 
 class MainWindow : public wxDialog, public app::MainView, public app::DeviceDialogs {
  public:
@@ -37,6 +42,7 @@ class MainWindow : public wxDialog, public app::MainView, public app::DeviceDial
   void ShowDeviceItems(const std::vector<app::DeviceItem>& items) override;
   std::vector<int> SelectedDeviceLines() const override;
   void ClearDeviceSelection() override;
+  int DeviceCaretLine() const override;
   void SetDeviceCaret(int line) override;
   void SelectDeviceLineAtTop(int line) override;
   void ShowDeviceFolder(const std::string& folder) override;
@@ -57,8 +63,13 @@ class MainWindow : public wxDialog, public app::MainView, public app::DeviceDial
   void CreateControls();
   void BindEvents();
   void OnCommand(wxCommandEvent& event);
-  void OnCharHook(wxKeyEvent& event);
+  // Every key of the window, before any control sees it; true when taken.
+  bool OnKey(const KeyChord& chord);
+  bool ActivateMnemonic(char letter);
+  // Enter in the PC file list: the selection is sent, a single folder opens.
+  bool SendFromPcList();
   void OnDeviceListContextMenu(wxContextMenuEvent& event);
+  void ShowDeviceMenu(wxPoint where);
   void OnTimer(wxTimerEvent& event);
 
   app::CQLUI& controller_;
@@ -72,7 +83,18 @@ class MainWindow : public wxDialog, public app::MainView, public app::DeviceDial
   wxStaticText* status_ = nullptr;
   wxTimer timer_;
   int busyDepth_ = 0;
+  // Alt+letter: the control a label names (focused) or a button (pressed).
+  struct Mnemonic {
+    char letter;
+    wxWindow* target;
+    bool press;
+  };
+  std::vector<Mnemonic> mnemonics_;
+  std::unique_ptr<KeyHook> keyHook_;
 };
+
+// The spoken name of the device list showing a device folder.
+std::string DeviceListName(const std::string& folder);
 
 // The PC browser's filter list, as wx wildcards ("description|patterns|...").
 wxString BrowserWildcards();

@@ -8,8 +8,11 @@
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+#include <wx/stopwatch.h>
 
 #include "resources/ids.h"
+#include "ui/Focus.h"
+#include "ui/Labels.h"
 
 namespace ui {
 namespace {
@@ -21,16 +24,18 @@ constexpr int kBarId = 1018;
 // Keeps the owner disabled while the dialog lives and enables it afterwards.
 class OwnedProgress : public app::ProgressWindow {
  public:
+  // The focus is remembered before the owner is disabled, which drops it.
   OwnedProgress(wxWindow* owner, const std::string& caption, bool cancelVisible)
-      : owner_(owner), dialog_(new CProgressDlg(owner)) {
+      : owner_(owner), focusBack_(owner), dialog_(new CProgressDlg(owner)) {
     dialog_->SetCancelVisible(cancelVisible);
-    dialog_->Create();
     dialog_->SetCaption(caption);
+    dialog_->Create();
     if (owner_) owner_->Disable();
   }
   ~OwnedProgress() override {
     if (owner_) owner_->Enable();
     dialog_->Destroy();
+    focusBack_.Restore();
   }
   bool Update(int position, int range) override { return dialog_->Update(position, range); }
   bool WasCancelled() const override { return dialog_->WasCancelled(); }
@@ -39,8 +44,13 @@ class OwnedProgress : public app::ProgressWindow {
 
  private:
   wxWindow* owner_;
+  FocusReturn focusBack_;
   CProgressDlg* dialog_;
 };
+
+// How long one Update may run pending events: enough for repaints and the
+// screen reader's questions, short enough that a flood never stalls the work.
+constexpr long kPumpBudgetMs = 50;
 
 }  // namespace
 
@@ -70,9 +80,11 @@ std::vector<wxBitmap> CProgressDlg::AnimationFrames() {
 }
 
 bool CProgressDlg::Create() {
-  if (!wxDialog::Create(owner_, res::IDD_PROGRESS, "Progress...", wxDefaultPosition, wxDefaultSize, wxCAPTION)) {
+  if (!wxDialog::Create(owner_, res::IDD_PROGRESS, caption_.empty() ? wxString("Progress...") : caption_,
+                        wxDefaultPosition, wxDefaultSize, wxCAPTION)) {
     return false;
   }
+  MarkAsDialog(this);
   frames_ = AnimationFrames();
   auto* top = new wxBoxSizer(wxVERTICAL);
   animation_ = new wxStaticBitmap(this, kAnimationId, frames_.front());
@@ -81,7 +93,7 @@ bool CProgressDlg::Create() {
   top->Add(text_, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   bar_ = new wxGauge(this, kBarId, 100);
-  bar_->SetName("Progress");
+  NameForScreenReader(bar_, "Progress");
   row->Add(bar_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
   cancel_ = new wxButton(this, wxID_CANCEL, "Cancel");
   cancel_->SetDefault();
@@ -118,14 +130,18 @@ bool CProgressDlg::Update(int position, int range) {
       Layout();
     }
   }
-  // Let everything pending run, without waiting for more.
+  // Let what is pending run, without waiting for more, within the budget.
   // Without a running loop (a send from the command line) one is made for it.
+  wxStopWatch spent;
+  auto pump = [&spent](wxEventLoopBase& loop) {
+    while (loop.Pending() && spent.Time() < kPumpBudgetMs) loop.Dispatch();
+  };
   if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-    while (loop->Pending()) loop->Dispatch();
+    pump(*loop);
   } else {
     wxGUIEventLoop own;
     wxEventLoopActivator active(&own);
-    while (own.Pending()) own.Dispatch();
+    pump(own);
   }
   if (wxTheApp) wxTheApp->ProcessPendingEvents();
   return model_.GoOn();
@@ -135,7 +151,10 @@ void CProgressDlg::SetText(const std::string& text) {
   if (text_) text_->SetLabel(wxString::FromUTF8(text.c_str()));
 }
 
-void CProgressDlg::SetCaption(const std::string& caption) { SetTitle(wxString::FromUTF8(caption.c_str())); }
+void CProgressDlg::SetCaption(const std::string& caption) {
+  caption_ = wxString::FromUTF8(caption.c_str());
+  if (GetHandle()) SetTitle(caption_);
+}
 
 void CProgressDlg::OnCancel(wxCommandEvent&) { model_.Cancel(); }
 

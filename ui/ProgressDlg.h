@@ -51,6 +51,7 @@ class CProgressDlg : public wxDialog, public app::ProgressWindow {
   std::vector<wxBitmap> frames_;
   size_t frame_ = 0;
   wxTimer frameTimer_;
+  wxString caption_;  // the window's title, also before it exists
 };
 
 // Opens progress dialogs over the main window and keeps the main window

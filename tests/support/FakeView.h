@@ -48,9 +48,10 @@ class FakeView : public app::MainView, public app::DeviceDialogs {
   }
   std::vector<int> SelectedDeviceLines() const override { return selected; }
   void ClearDeviceSelection() override { selected.clear(); }
+  int DeviceCaretLine() const override { return caret; }
   void SetDeviceCaret(int line) override {
     caret = line;
-    selected = {line};
+    selected.clear();
   }
   void SelectDeviceLineAtTop(int line) override {
     lineAtTop = line;

@@ -54,11 +54,11 @@ def walk(obj, depth, out, records, in_chooser=False):
 
 
 def check(records, labelled):
-    """Every control of ours that can take the focus has a name, and the
-    labelled ones are tied to their labels."""
+    """Every control that can take the focus has a name, the file chooser's
+    parts too, and the labelled ones are tied to their labels."""
     problems = []
     for r in records:
-        if r["chooser"] or "focusable" not in r["flags"] or "showing" not in r["flags"]:
+        if "focusable" not in r["flags"] or "showing" not in r["flags"]:
             continue
         if r["role"] in ("table cell", "table column header", "scroll bar"):
             continue

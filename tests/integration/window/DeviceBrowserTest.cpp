@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "resources/ids.h"
+
 using app::DeviceItem;
 using app::PromptResult;
 
@@ -44,6 +46,36 @@ TEST_F(DeviceBrowserTest, EnterOpensAFolderAndBackspaceGoesUp) {
   EXPECT_EQ(prompter.Beeps(), 2) << "Backspace at the root beeps";
 }
 
+TEST_F(DeviceBrowserTest, ARefreshPutsTheCaretOnTheFirstLineAndSelectsNothing) {
+  window.Refresh();
+  EXPECT_EQ(view.caret, 0);
+  EXPECT_TRUE(view.selected.empty());
+  EXPECT_FALSE(window.IsCommandEnabled(res::ID_DELETE)) << "Delete never acts on a line the user did not pick";
+}
+
+TEST_F(DeviceBrowserTest, EnterWithNothingSelectedOpensTheFolderUnderTheCaret) {
+  view.selected.clear();
+  view.caret = 1;  // "Books <folder>"
+  window.OpenSelectedFolder();
+  EXPECT_EQ(window.CurrentDeviceFolder(), "\\Books");
+  view.selected.clear();
+  view.caret = 0;  // "b.txt": a file under the caret only beeps
+  window.OpenSelectedFolder();
+  EXPECT_EQ(window.CurrentDeviceFolder(), "\\Books");
+  EXPECT_EQ(prompter.Beeps(), 1);
+}
+
+TEST_F(DeviceBrowserTest, ASingleFolderChosenOnThePcOpensItAndSendsNothing) {
+  std::string folder = temp.Write("pc/docs/inside.txt", "x");
+  folder = folder.substr(0, folder.rfind('/'));
+  view.pcSelection = {folder};
+  window.OnFileNameOK();
+  EXPECT_EQ(view.navigations, std::vector<std::string>{folder});
+  EXPECT_TRUE(prompter.Texts().empty()) << ::testing::PrintToString(prompter.Texts());
+  EXPECT_FALSE(CardHas("inside.txt"));
+  EXPECT_FALSE(CardHas("docs"));
+}
+
 TEST_F(DeviceBrowserTest, AnEmptyFolderShowsAPlaceholderThatCannotBeSelected) {
   Select({"Empty <folder>"});
   window.OpenSelectedFolder();
@@ -59,6 +91,7 @@ TEST_F(DeviceBrowserTest, TypedFolderIgnoresCaseAndUnknownFoldersBeep) {
       {"\\books\\", "\\books", 0},  // another folder of the device, found without regard to case
       {"\\BOOKS", "\\books", 0},    // the same folder again: nothing changes
       {"\\Nowhere", "\\books", 1},
+      {"/Books/Old/", "\\Books\\Old", 0},  // typed the PC's way, with "/"
       {"  ", "\\", 0},               // empty is the root
   };
   for (const Case& c : cases) {

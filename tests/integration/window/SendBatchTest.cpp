@@ -97,7 +97,7 @@ TEST_F(SendBatchTest, AFileTheLibraryCannotSendIsRefusedWhenGathered) {
   EXPECT_TRUE(window.Batch().empty());
 }
 
-TEST_F(SendBatchTest, ProgressShowsTheEntryAndOneFileHidesTheBar) {
+TEST_F(SendBatchTest, ProgressShowsTheEntryAndStartsAtZeroOfOne) {
   std::string a = PcFile("a.txt", std::string(100000, 'x'));
   EXPECT_TRUE(window.SendFileList(a + "\n", ""));
   ASSERT_GE(progress.log.captions.size(), 2u);
@@ -105,6 +105,21 @@ TEST_F(SendBatchTest, ProgressShowsTheEntryAndOneFileHidesTheBar) {
   EXPECT_EQ(progress.log.captions.back().rfind("Sending 1 of 1", 0), 0u) << progress.log.captions.back();
   ASSERT_FALSE(progress.log.updates.empty());
   EXPECT_EQ(progress.log.updates[0], std::make_pair(0, 1)) << "the first step shows 0 of 1";
+}
+
+TEST_F(SendBatchTest, SendingFromTheWindowEndsBySayingHowManyFilesWent) {
+  view.pcSelection = {PcFile("a.txt"), PcFile("b.txt"), PcFile("c.txt")};
+  window.OnFileNameOK();
+  EXPECT_TRUE(CardHas("c.txt"));
+  ASSERT_FALSE(view.status.empty());
+  EXPECT_EQ(view.status.back(), "Sent 3 files.");
+}
+
+TEST(BatchEndTextTest, SaysHowManyOfTheBatchWent) {
+  struct Case { int sent, total; const char* text; };
+  const Case cases[] = {{30, 30, "Sent 30 files."}, {1, 1, "Sent 1 file."}, {2, 30, "Sent 2 of 30 files."},
+                        {0, 3, "No file was sent."}};
+  for (const Case& c : cases) EXPECT_EQ(app::BatchEndText(c.sent, c.total), c.text) << c.sent << " of " << c.total;
 }
 
 TEST_F(SendBatchTest, CancelInTheProgressWindowStopsSilently) {

@@ -91,7 +91,8 @@ TEST_F(MainWindowTest, ControlsCarryTheirIdsLabelsAndMnemonics) {
   const Labelled labelled[] = {{res::IDC_FAVOURITES, "Favo&rites:", "Favorites"},
                                {res::IDC_PREVIEW, "&Preview:", "Preview"},
                                {res::IDC_DEVICE_FOLDER, "Quillet Fol&der:", "Quillet Folder"},
-                               {res::IDC_DEVICE_LIST, "&Files:", "Files"}};
+                               // The PC's list is "Files" too: the device list says whose it is.
+                               {res::IDC_DEVICE_LIST, "&Files:", "Quillet files"}};
   for (const Labelled& l : labelled) {
     wxWindow* control = frame->FindWindow(l.id);
     wxWindow* before = control->GetPrevSibling();
@@ -120,6 +121,33 @@ TEST_F(MainWindowTest, DeleteAsksAndRemovesTheSelectedFile) {
   EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"Are you sure you want to delete the file 'readme.txt' from the Quillet?"});
   EXPECT_FALSE(std::filesystem::exists(card + "/readme.txt"));
   EXPECT_EQ(list->FindString("readme.txt"), wxNOT_FOUND);
+}
+
+TEST_F(MainWindowTest, ARefreshAndADeleteLeaveTheCaretWithoutSelectingALine) {
+  window.Refresh();
+  wxArrayInt selected;
+  EXPECT_EQ(list->GetSelections(selected), 0) << "a refresh selects nothing";
+  SelectLine("readme.txt");
+  prompter.Answer(app::PromptResult::Yes);
+  Press(WXK_DELETE);
+  ASSERT_FALSE(std::filesystem::exists(card + "/readme.txt"));
+  EXPECT_EQ(list->GetSelections(selected), 0) << "after a delete nothing new is selected";
+  Press(WXK_DELETE);
+  EXPECT_TRUE(std::filesystem::exists(card + "/Books")) << "Delete on the caret alone removes nothing";
+}
+
+TEST(CommandIdsTest, EveryCommandHasAValidWxIdThatLeadsBack) {
+  for (int command = res::kFirstCommand; command <= res::kLastCommand; ++command) {
+    int id = res::WxIdOfCommand(command);
+    EXPECT_GT(id, 0) << command;
+    EXPECT_LT(id, 32768) << command;
+    EXPECT_TRUE(id < wxID_LOWEST || id > wxID_HIGHEST) << command << " must not take a standard id";
+    EXPECT_EQ(res::CommandOfWxId(id), command);
+  }
+  for (int control : {res::IDC_SEND, res::IDC_CLOSE, res::IDC_DEVICE_LIST, res::IDC_QUEUED}) {
+    EXPECT_EQ(res::WxIdOfCommand(control), control) << "control numbers are their own ids";
+    EXPECT_EQ(res::CommandOfWxId(control), control);
+  }
 }
 
 TEST_F(MainWindowTest, EscapeNeverClosesTheWindow) {

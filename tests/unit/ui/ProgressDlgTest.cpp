@@ -21,7 +21,7 @@ TEST_F(ProgressDlgTest, BarFollowsTheRangeAndMinusOneLeavesItAlone) {
   auto* dlg = new ui::CProgressDlg(owner);
   ASSERT_TRUE(dlg->Create());
   EXPECT_TRUE(dlg->Update(0, 1));
-  EXPECT_FALSE(Bar(dlg)->IsShown()) << "a batch of one shows no bar";
+  EXPECT_TRUE(Bar(dlg)->IsShown()) << "a batch of one shows its bar too: screen readers speak it";
   EXPECT_TRUE(dlg->Update(2, 5));
   EXPECT_TRUE(Bar(dlg)->IsShown());
   EXPECT_EQ(Bar(dlg)->GetRange(), 5);

@@ -1,0 +1,422 @@
+#!/usr/bin/python3
+"""The user's main journeys with a screen reader, as tables of steps: keys go
+in through the X server, and after each step the focus (role and name), the
+item under the caret and what a screen reader would speak are checked over
+AT-SPI.
+
+Usage: journeys.py STAGE-FOLDER [JOURNEY-NAME...]"""
+import os
+import sys
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from screen_reader import Program, describe, pump, wait_for, _safe, _window_of  # noqa: E402
+from gi.repository import Atspi  # noqa: E402
+
+MAIN = "Quillet Transfer"
+PC_LIST = ("table", "PC files")
+DEVICE_LIST = ("table", "Quillet files")
+# A combo box takes the focus on its button, which carries the box's name.
+COMBO = ("combo box", "toggle button")
+
+
+# Steps. Each is a tuple: the first word says what it does.
+def key(*keys):
+    return ("key",) + keys
+
+
+def type_text(text):
+    return ("type", text)
+
+
+def focus(role, name, window=MAIN):
+    """The focus is on this control (a list counts with its caret cell)."""
+    return ("focus", role, name, window)
+
+
+def item(name):
+    """The caret of the focused list is on this line."""
+    return ("item", name)
+
+
+def selected(count):
+    """So many lines of the focused list are selected."""
+    return ("selected", count)
+
+
+def heard(kind, role, text):
+    """Since the last key, an event of this kind on this role carried the text (or one of the texts)."""
+    return ("heard", kind, role, text)
+
+
+def window(role, name):
+    """Since the last key, a window of this role and name opened or came to the front."""
+    return ("window", role, name)
+
+
+def no_window(part):
+    """Since the last key, no window whose name holds this text opened."""
+    return ("no_window", part)
+
+
+def on_card(name, present=True):
+    return ("card", name, present)
+
+
+def named_controls(window_role=None, window_name=None):
+    """The window (by default the active one) has no control that can take the focus without a name."""
+    return ("named", window_role, window_name)
+
+
+# The journeys. Each: files on the PC, files and folders on the card, faults, steps.
+THREE = [("a.txt", "one\n"), ("b.txt", "two\n"), ("c.txt", "three\n")]
+
+JOURNEYS = {
+    "start_in_pc_list": dict(files=THREE, steps=[
+        focus(*PC_LIST),
+        named_controls(),
+    ]),
+    "send_three_with_enter": dict(files=THREE, slow=150, steps=[
+        focus(*PC_LIST),
+        key("ctrl+a"),
+        selected(3),
+        key("Return"),
+        window("dialog", "Sending"),
+        heard("object:property-change:accessible-value", "progress bar", ""),
+        heard("object:text-changed:insert", "status bar", "Sent 3 files."),
+        focus(*PC_LIST),
+        selected(3),
+        on_card("a.txt"), on_card("b.txt"), on_card("c.txt"),
+    ]),
+    # A slow card: the progress window is a dialog with a named bar, and it answers between writes.
+    "progress_dialog_names": dict(files=[("part%02d.txt" % n, "part %d\n" % n) for n in range(1, 41)], slow=80, steps=[
+        key("ctrl+a"),
+        key("Return"),
+        # Looked at while it is on screen: every control named, the bar among them.
+        ("dialog_shows", "Sending", ("progress bar", "Progress")),
+        heard("object:property-change:accessible-value", "progress bar", ""),
+        heard("object:text-changed:insert", "status bar", "Sent 40 files."),
+        focus(*PC_LIST),
+        on_card("part40.txt"),
+    ]),
+    "mnemonics_from_pc_list": dict(files=THREE, steps=[
+        focus(*PC_LIST),
+        key("alt+r"), focus(COMBO, "Favorites"),
+        key("alt+l"), focus(*PC_LIST),
+        key("alt+p"), focus("text", "Preview"),
+        key("alt+l"), focus(*PC_LIST),
+        key("alt+d"), focus("text", "Quillet Folder"),
+        key("alt+l"), focus(*PC_LIST),
+        key("alt+f"), focus(*DEVICE_LIST),
+        key("alt+l"), focus(*PC_LIST),
+        # Buttons are pressed: Send sends the file under the caret, no search opens.
+        key("Home"), key("alt+s"),
+        heard("object:text-changed:insert", "status bar", "Sent 1 file."),
+        focus(*PC_LIST),
+        on_card("a.txt"),
+    ]),
+    "mnemonics_from_device_list": dict(files=THREE, card_files=[("readme.txt", "r")], steps=[
+        key("alt+f"), focus(*DEVICE_LIST),
+        key("alt+r"), focus(COMBO, "Favorites"),
+        key("alt+f"), focus(*DEVICE_LIST),
+        key("alt+p"), focus("text", "Preview"),
+        key("alt+f"), focus(*DEVICE_LIST),
+        key("alt+d"), focus("text", "Quillet Folder"),
+        key("alt+f"), focus(*DEVICE_LIST),
+        key("alt+l"), focus(*PC_LIST),
+    ]),
+    "delete_asks_and_keeps_the_place": dict(card_files=[("one.txt", "1"), ("two.txt", "2"), ("three.txt", "3")], steps=[
+        key("alt+f"), focus(*DEVICE_LIST), selected(0),
+        key("Down"), selected(1),
+        key("Delete"),
+        window("alert", "Confirm Delete"),
+        named_controls(),
+        key("Return"),
+        focus(*DEVICE_LIST),
+        selected(0),
+        ("gone_from_card_one_of", ["one.txt", "two.txt", "three.txt"]),
+        ("caret_on_remaining",),
+    ]),
+    "message_box_and_back": dict(card_files=[("one.txt", "1"), ("two.txt", "2")], steps=[
+        key("alt+f"), focus(*DEVICE_LIST),
+        key("Down"), selected(1),
+        key("Delete"),
+        window("alert", "Confirm Delete"),
+        key("Escape"),
+        focus(*DEVICE_LIST),
+        selected(1),
+        on_card("one.txt"), on_card("two.txt"),
+    ]),
+    "refresh_selects_nothing": dict(card_files=[("readme.txt", "r")], card_folders=["Books"], steps=[
+        key("alt+f"), focus(*DEVICE_LIST),
+        key("F6"), selected(0),
+        key("Delete"),
+        no_window("Confirm"),
+        on_card("readme.txt"), on_card("Books"),
+    ]),
+    "context_menu_and_new_folder": dict(card_files=[("one.txt", "1")], steps=[
+        key("alt+f"), focus(*DEVICE_LIST),
+        key("Down"),
+        key("Menu"),
+        no_window("ssert"),
+        focus("menu item", "Delete", window=""),
+        key("Escape"),
+        focus(*DEVICE_LIST),
+        key("Menu"),
+        focus("menu item", "Delete", window=""),
+        key("n"),
+        window("dialog", "New Quillet Folder"),
+        focus("text", "Name", window="New Quillet Folder"),
+        named_controls(),
+        type_text("Talks"),
+        key("Return"),
+        focus(*DEVICE_LIST),
+        item("Talks <folder>"),
+        on_card("Talks"),
+    ]),
+    "alt_enter_opens_properties": dict(card_files=[("one.txt", "1"), ("two.txt", "2")], steps=[
+        key("alt+f"), key("Down"),
+        key("alt+Return"),
+        window("dialog", " Properties"),
+        focus("check box", "Locked", window=None),
+        named_controls(),
+        key("Escape"),
+        focus(*DEVICE_LIST),
+        selected(1),
+    ]),
+    # Escape in the progress window stops the send; the focus is back on the list.
+    "cancelled_send_returns_focus": dict(files=[("part%02d.txt" % n, "part %d\n" % n) for n in range(1, 41)],
+                                         slow=80, steps=[
+        key("ctrl+a"),
+        key("Return"),
+        ("wait_window", "dialog", "Sending"),
+        key("Escape"),
+        heard("object:text-changed:insert", "status bar", ("No file was sent.", " of 40 files.")),
+        focus(*PC_LIST),
+        on_card("part40.txt", present=False),
+    ]),
+    # The Quillet arrives while the window is open: the status bar says so.
+    "arrival_is_said": dict(files=THREE, attached=False, steps=[
+        focus(*PC_LIST),
+        ("attach",),
+        ("ql", "/devchange"),
+        heard("object:property-change:accessible-name", "status bar", " free, "),
+        focus(*PC_LIST),
+    ]),
+    "folders_are_said": dict(card_folders=["Books"], card_files=[("Books/ch1.txt", "c")], steps=[
+        key("alt+f"), focus(*DEVICE_LIST),
+        item("Books <folder>"),
+        key("Return"),
+        heard("object:property-change:accessible-name", "table", "Quillet files in Books"),
+        item("ch1.txt"),
+        key("BackSpace"),
+        heard("object:property-change:accessible-name", "table", "Quillet files"),
+        item("Books <folder>"),
+    ]),
+}
+
+
+class Failure(AssertionError):
+    pass
+
+
+def run_step(p, step, log):
+    what = step[0]
+    if what == "key":
+        p.key(*step[1:])
+        log.append("press %s" % " ".join(step[1:]))
+        return
+    if what == "type":
+        p.type_text(step[1])
+        log.append("type %r" % step[1])
+        return
+    if what == "focus":
+        _, role, name, win = step
+        roles = role if isinstance(role, tuple) else (role,)
+        wait_for(lambda: _focus_matches(p, roles, name, win), 10, "the focus on %s %r" % (role, name))
+        log.append("focus on %s" % describe(p.focus()))
+        return
+    if what == "item":
+        wait_for(lambda: p.item() == step[1], 10, "the caret on %r (it is on %r)" % (step[1], p.item()))
+        log.append("caret on %r" % step[1])
+        return
+    if what == "selected":
+        wait_for(lambda: _selected(p) == step[1], 5,
+                 "%d selected lines (there are %s)" % (step[1], _selected(p)))
+        log.append("%d selected" % step[1])
+        return
+    if what == "heard":
+        _, kind, role, texts = step
+        texts = texts if isinstance(texts, tuple) else (texts,)
+        e = p.wait_heard(lambda e: e.kind == kind and e.role == role
+                         # a text change is judged by the text it inserted, other events by the name
+                         and any(t in (e.text if kind.startswith("object:text-changed") else e.name) for t in texts),
+                         10, "%s on %s with %r" % (kind, role, texts))
+        log.append("heard %r" % (e,))
+        return
+    if what == "window":
+        _, role, name = step
+        e = p.wait_heard(lambda e: e.kind in ("window:create", "window:activate", "object:property-change:accessible-name")
+                         and e.role == role and name in e.name,
+                         10, "a %s named %r" % (role, name))
+        log.append("window %r" % (e,))
+        return
+    if what == "no_window":
+        pump(1.0)
+        bad = [e for e in p.heard() if e.kind.startswith("window:") and step[1] in e.name]
+        if bad:
+            raise Failure("a window %r opened" % bad)
+        log.append("no window with %r" % step[1])
+        return
+    if what == "card":
+        _, name, present = step
+        wait_for(lambda: p.card_has(name) == present, 10, "%s %s on the card" % (name, "" if present else "not"))
+        log.append("%s %s the card" % (name, "on" if present else "not on"))
+        return
+    if what == "gone_from_card_one_of":
+        gone = [n for n in step[1] if not p.card_has(n)]
+        if len(gone) != 1:
+            raise Failure("expected exactly one file deleted, gone: %r" % gone)
+        log.append("deleted %s" % gone[0])
+        return
+    if what == "wait_window":
+        _, role, title = step
+        wait_for(lambda: next((w for w in p.windows() if _safe(w.get_role_name) == role
+                               and title in _safe(w.get_name)), None),
+                 10, "a %s named %r" % (role, title))
+        log.append("%s %r is on screen" % (role, title))
+        return
+    if what == "attach":
+        p._qlcard("attach", p.card)
+        log.append("the Quillet is plugged in")
+        return
+    if what == "ql":
+        p.run_ql(*step[1:])
+        log.append("ql %s" % " ".join(step[1:]))
+        return
+    if what == "dialog_shows":
+        _, title, (role, name) = step
+        dialog = wait_for(lambda: next((w for w in p.windows() if _safe(w.get_role_name) == "dialog"
+                                        and title in _safe(w.get_name)), None), 10, "a dialog named %r" % title)
+        problems = unnamed_focusable(p, root=dialog)
+        if p.find(role=role, name=name, root=dialog) is None:
+            problems.append("no %s named %r" % (role, name))
+        if problems:
+            raise Failure("in the dialog %r: %r" % (title, problems))
+        log.append("dialog %r: every control named, %s %r shown" % (title, role, name))
+        return
+    if what == "caret_on_remaining":
+        wait_for(lambda: p.item() is not None and p.card_has(p.item()), 10,
+                 "the caret on a line that is still there (it is on %r)" % p.item())
+        log.append("caret on %r" % p.item())
+        return
+    if what == "named":
+        problems = unnamed_focusable(p, step[1], step[2])
+        if problems:
+            raise Failure("unnamed controls that take the focus: %r" % problems)
+        log.append("every control named")
+        return
+    raise Failure("unknown step %r" % (step,))
+
+
+def _focus_matches(p, roles, name, win):
+    f = p.focus()
+    if f is None:
+        return False
+    # A menu's item is selected, not focused, while the menu is open.
+    if _safe(f.get_role_name) != "menu item" and not _safe(
+            lambda: f.get_state_set().contains(Atspi.StateType.FOCUSED), False):
+        return False
+    if _safe(f.get_role_name) not in roles or _safe(f.get_name) != name:
+        return False
+    return win is None or _window_of(f) == win
+
+
+def _selected(p):
+    f = p.focus()
+    if f is None:
+        return None
+    return _safe(lambda: Atspi.Table.get_n_selected_rows(f), None)
+
+
+def active_window(p):
+    for w in p.windows():
+        if _safe(lambda w=w: w.get_state_set().contains(Atspi.StateType.ACTIVE), False):
+            return w
+    return None
+
+
+def unnamed_focusable(p, role=None, name=None, root=None):
+    if root is not None:
+        win = root
+    elif role is None:
+        win = active_window(p)
+    else:
+        win = wait_for(lambda: next((w for w in p.windows()
+                                     if _safe(w.get_role_name) == role and name in _safe(w.get_name)), None),
+                       10, "a %s named %r" % (role, name))
+    if win is None:
+        return ["no such window"]
+    problems = []
+
+    def walk(obj, depth):
+        if depth > 40:
+            return
+        role = _safe(obj.get_role_name)
+        states = _safe(obj.get_state_set, None)
+        if states is not None and states.contains(Atspi.StateType.FOCUSABLE) and states.contains(
+                Atspi.StateType.SHOWING) and role not in ("table cell", "table column header", "scroll bar"):
+            if not _safe(obj.get_name):
+                problems.append("%s in %s" % (role, describe(_safe(obj.get_parent, None))))
+        if role == "table cell":
+            return
+        for i in range(min(_safe(obj.get_child_count, 0), 200)):
+            child = _safe(lambda i=i: obj.get_child_at_index(i), None)
+            if child is not None:
+                walk(child, depth + 1)
+
+    walk(win, 0)
+    return problems
+
+
+def run_journey(stage, journey):
+    p = Program(stage, files=journey.get("files", ()), card_files=journey.get("card_files", ()),
+                card_folders=journey.get("card_folders", ()), attached=journey.get("attached", True))
+    log = []
+    try:
+        if journey.get("slow"):  # a slow card: each write takes this many milliseconds
+            p._qlcard("fault", p.card, "--slow-write", str(journey["slow"]))
+        p.start()
+        for step in journey["steps"]:
+            run_step(p, step, log)
+        return True, log
+    except Exception as error:  # a failed step: say where, and what was heard
+        log.append("FAILED: %s" % error)
+        log.append("  the focus is on %s in %r" % (describe(p.focus()), p.focus_window() if p.listener else ""))
+        log.append("  last heard: %r" % (p.listener.events[-12:] if p.listener else []))
+        if not isinstance(error, AssertionError):
+            log.append(traceback.format_exc())
+        return False, log
+    finally:
+        p.stop()
+
+
+def main():
+    stage = sys.argv[1]
+    names = sys.argv[2:] or list(JOURNEYS)
+    failed = []
+    for name in names:
+        ok, log = run_journey(stage, JOURNEYS[name])
+        print("%s %s" % ("PASS" if ok else "FAIL", name))
+        for line in log:
+            print("    " + line)
+        sys.stdout.flush()
+        if not ok:
+            failed.append(name)
+    if failed:
+        print("failed journeys: %s" % ", ".join(failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

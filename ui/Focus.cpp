@@ -1,0 +1,118 @@
+#include "ui/Focus.h"
+
+#include <gtk/gtk.h>
+#include <wx/filectrl.h>
+#include <wx/toplevel.h>
+#include <wx/window.h>
+
+namespace ui {
+
+struct FocusReturn::Weak {
+  GWeakRef ref;
+};
+
+GtkWidget* FocusedWidget(wxWindow* window) {
+  wxWindow* top = window ? wxGetTopLevelParent(window) : nullptr;
+  if (!top || !GTK_IS_WINDOW(top->m_widget)) return nullptr;
+  return gtk_window_get_focus(GTK_WINDOW(top->m_widget));
+}
+
+bool IsWithin(GtkWidget* widget, wxWindow* control) {
+  if (!widget || !control || !control->m_widget) return false;
+  return widget == control->m_widget || gtk_widget_is_ancestor(widget, control->m_widget);
+}
+
+namespace {
+
+// The chooser's files are the one tree view that is not in its side bar.
+GtkWidget* FindTreeView(GtkWidget* widget) {
+  if (GTK_IS_PLACES_SIDEBAR(widget)) return nullptr;
+  if (GTK_IS_TREE_VIEW(widget)) return widget;
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GtkWidget* found = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* c = children; c && !found; c = c->next) found = FindTreeView(GTK_WIDGET(c->data));
+  g_list_free(children);
+  return found;
+}
+
+bool CanTakeFocus(GtkWidget* w) {
+  return gtk_widget_get_realized(w) && gtk_widget_is_visible(w) && gtk_widget_is_sensitive(w) &&
+         gtk_widget_get_can_focus(w);
+}
+
+}  // namespace
+
+void GiveFocus(wxWindow* control) {
+  GtkWidget* widget = control ? control->m_widget : nullptr;
+  if (!widget) return;
+  control->SetFocus();
+  GtkWidget* focused = FocusedWidget(control);
+  if (focused && IsWithin(focused, control)) return;
+  if (gtk_widget_get_can_focus(widget)) gtk_widget_grab_focus(widget);
+  else gtk_widget_child_focus(widget, GTK_DIR_TAB_FORWARD);
+}
+
+namespace {
+
+gboolean PresentLater(gpointer data) {
+  auto* ref = static_cast<GWeakRef*>(data);
+  if (auto* window = static_cast<GtkWidget*>(g_weak_ref_get(ref))) {
+    if (gtk_widget_get_mapped(window) && !gtk_window_is_active(GTK_WINDOW(window))) {
+      gtk_window_present_with_time(GTK_WINDOW(window), gtk_get_current_event_time());
+    }
+    g_object_unref(window);
+  }
+  g_weak_ref_clear(ref);
+  delete ref;
+  return G_SOURCE_REMOVE;
+}
+
+gboolean OnWindowMapped(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
+  GObject* object = static_cast<GObject*>(g_value_get_object(&params[0]));
+  if (GTK_IS_WINDOW(object) && gtk_window_get_transient_for(GTK_WINDOW(object)) &&
+      gtk_window_get_window_type(GTK_WINDOW(object)) == GTK_WINDOW_TOPLEVEL && gtk_window_get_modal(GTK_WINDOW(object))) {
+    auto* ref = new GWeakRef;
+    g_weak_ref_init(ref, object);
+    g_idle_add(&PresentLater, ref);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+void ActivateNewDialogs() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, &OnWindowMapped, nullptr, nullptr);
+}
+
+GtkWidget* FileListOf(wxFileCtrl* chooser) { return chooser ? FindTreeView(chooser->m_widget) : nullptr; }
+
+FocusReturn::FocusReturn(wxWindow* window) : topLevel_(window ? wxGetTopLevelParent(window) : nullptr) {
+  widget_ = new Weak;
+  g_weak_ref_init(&widget_->ref, FocusedWidget(topLevel_.get()));
+}
+
+FocusReturn::~FocusReturn() {
+  g_weak_ref_clear(&widget_->ref);
+  delete widget_;
+}
+
+void FocusReturn::Restore() {
+  if (!topLevel_ || topLevel_->IsBeingDeleted() || !topLevel_->IsShown()) return;
+  GtkWindow* window = GTK_WINDOW(topLevel_->m_widget);
+  if (!gtk_window_is_active(window)) gtk_window_present(window);
+  auto* widget = static_cast<GtkWidget*>(g_weak_ref_get(&widget_->ref));
+  if (widget && CanTakeFocus(widget) && gtk_widget_get_toplevel(widget) == topLevel_->m_widget) {
+    gtk_widget_grab_focus(widget);
+  } else if (fallback_) {
+    fallback_();
+  } else {
+    gtk_widget_child_focus(topLevel_->m_widget, GTK_DIR_TAB_FORWARD);
+  }
+  if (widget) g_object_unref(widget);
+}
+
+}  // namespace ui
