@@ -8,6 +8,7 @@
 #include "app/DevicePaths.h"
 #include "app/TransferCommandLine.h"
 #include "platform/TextPath.h"
+#include "send/BatchEnd.h"
 #include "send/SendOptions.h"
 #include "send/SendRules.h"
 
@@ -97,6 +98,7 @@ bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue,
     progress_ = progressFactory_->Open(forceQueue ? "Queueing Files" : "Sending Files", true);
   }
   bool sentAny = false;
+  send::SourcesToDelete sourcesToDelete;
   size_t i = 0;
   const size_t count = batch_.size();
   for (; i < count; ++i) {
@@ -111,6 +113,7 @@ bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue,
     batchCount_ = static_cast<int>(count);
     batchOptions_ = &options;
     bool sent = false;
+    lastSentPath_ = entry.source;
     int goOn;
     if (forceQueue) {
       goOn = QueueFile(entry.source, entry.deviceFolder);
@@ -122,18 +125,45 @@ bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue,
     batchOptions_ = nullptr;
     if (sent) {
       sentAny = true;
-      if (deleteAfter && !send::IsTalkingBookStart(entry.source)) std::remove(entry.source.c_str());
+      // Sources go only once their copies are confirmed on the card.
+      if (deleteAfter && !send::IsTalkingBookStart(entry.source)) sourcesToDelete.Add(entry.source, lastSentPath_);
     }
     if (!goOn) break;
   }
   if (allDone) *allDone = i == count;
+  bool confirmed = true;
+  if (sentAny && forceQueue && !noCompletionSound) sounds_.PlaySound("sus4.wav", 1);
+  if (sentAny && !forceQueue) {
+    if (progress_) progress_->SetCaption("Storing the files on the Quillet");
+    confirmed = ConfirmBatch(sourcesToDelete, deleteAfter, noCompletionSound);
+  }
   progress_.reset();
-  if (sentAny && !noCompletionSound) sounds_.PlaySound("sus4.wav", 1);
   RefreshDeviceList();
   UpdateSpaceLine();
+  // Said last, so that the space line does not cover it.
+  if (sentAny && confirmed && !forceQueue) SetStatusText(send::kSafeToUnplug);
+  lastBatchConfirmed_ = sentAny && confirmed && !forceQueue;
   if (clearAfter) batch_.clear();
   sendAudio_ = false;
-  return sentAny;
+  return sentAny && confirmed;
+}
+
+bool CQLUI::ConfirmBatch(send::SourcesToDelete& sourcesToDelete, bool deleteAfter, bool noCompletionSound) {
+  send::BatchConfirmation confirmation;
+  const bool verify = send::ShouldVerifyCopies(deleteAfter, settings_.VerifyCopies, verifyRequested_);
+  confirmation.confirmed = device_.ConfirmBatch(verify, confirmation.unconfirmed, confirmation.listComplete) != 0;
+  // A failed flush may have left sources whose copies are fine; only
+  // confirmed copies let their sources go.
+  std::vector<std::string> kept =
+      sourcesToDelete.DeleteConfirmed(confirmation, [](const std::string& source) { std::remove(source.c_str()); });
+  if (confirmation.confirmed) {
+    if (!noCompletionSound) sounds_.PlaySound(send::kSafeSound, 1);
+    return true;
+  }
+  sounds_.StopSound();
+  ShowDeviceError(-1, 0, false);
+  ShowMessage(send::UnconfirmedMessage(confirmation, !kept.empty()), PromptOptions().Icon(PromptIcon::Warning));
+  return false;
 }
 
 void CQLUI::BuildSendOptions(send::SendOptions& options, const std::string& source) const {
@@ -212,6 +242,7 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
               (devicePath.size() == notesRoot.size() || devicePath[notesRoot.size()] == '\\');
 
   std::string sendPath = source;
+  lastSentPath_ = sendPath;
   std::string fileTitle;
   if (!note) {
     if (title) fileTitle = *title;
@@ -228,6 +259,7 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
       send::MarkAsSpeechFromText(options);
       speechFile.Hold(wav);
       sendPath = wav;
+      lastSentPath_ = sendPath;
       useEx = true;
     }
   }

@@ -22,10 +22,19 @@
  * library's own ".quillet" folder or one of its temporary files is refused
  * with error 5: no path ever leads outside the card.
  *
- * Writes are atomic: a file is written under a temporary name in its target
- * folder, flushed to the card (the file and its folder) and only then renamed
- * to its real name. A full card, a cancelled send or a card removed during a
- * send never leaves a partial file under the real name.
+ * Writes are atomic: a file is written whole under a temporary name in its
+ * target folder and only then renamed to its real name. A full card, a
+ * cancelled send or a card removed during a send never leaves a partial file
+ * under the real name.
+ *
+ * Durability is per batch, not per file: a send returns once the file has its
+ * real name, before it is flushed to the medium. The caller ends every batch
+ * of sends (one file or thousands) with DV_ConfirmBatch, which flushes the
+ * card's file system once and, when asked, reads every copy back from the
+ * medium. Only a file that DV_ConfirmBatch confirmed is known to be on the
+ * card; a caller deletes a source only then. When the card is attached again
+ * after it was pulled, temporary files left behind are swept away and the
+ * attributes of files that are no longer there are forgotten.
  *
  * Conversions done by DV_SendFile and DV_SendFileEx:
  *  - ".txt": stored as UTF-8 text with CR LF line ends. The source may be
@@ -69,7 +78,7 @@ extern "C" {
 
 /* The library file in the program folder. */
 #define DV_LIBRARY_FILE "DvLink.so"
-#define DV_ENTRY_POINT_COUNT 33
+#define DV_ENTRY_POINT_COUNT 34
 
 /* The fixed argument of DV_IsConnected ("QLNK"); any other value is error 5. */
 #define DV_CONNECT_KEY 0x514C4E4Bu
@@ -110,6 +119,9 @@ extern "C" {
 #define DV_ERR_OTHER_DEVICE 13
 #define DV_ERR_UNSUPPORTED_OS 14
 #define DV_ERR_CANCELLED 15
+
+/* Flags of DV_ConfirmBatch. */
+#define DV_CONFIRM_VERIFY 0x1 /* read every copy back from the medium and compare it */
 
 /* System error numbers used as sub-codes of error 1 (the platform numbers the
  * program's callers know). */
@@ -281,6 +293,25 @@ DV_API int32_t DV_SendFileEx(const char* pcPath, const char* devicePath, const c
                              DvSendOptions* options);
 DV_API int32_t DV_GetAttributesEx(const char* path, DvAttributesEx* record);
 DV_API int32_t DV_SetAttributesEx(const char* path, const DvAttributesEx* record);
+/*
+ * Ends a batch: flushes everything the library wrote to the card since the
+ * last DV_ConfirmBatch (the files sent, their folders and attributes) with one
+ * flush of the card's file system. With DV_CONFIRM_VERIFY it then reads every
+ * file sent in the batch back from the medium (its cached pages dropped first)
+ * and compares it: a copied file with its source, which must also be
+ * unchanged since it was sent; a converted file (text, re-timed audio) with
+ * the hash of the converted bytes taken while they were written.
+ * Returns 1 when every file of the batch is confirmed on the card. On 0 the
+ * last error tells why (error 4 when the card left before or during the
+ * flush) and `unconfirmed` receives the PC paths, as given to DV_SendFile or
+ * DV_SendFileEx, of the files that are not confirmed, each ending in "\n": all
+ * of the batch when the flush failed, else those whose copy did not match.
+ * Names that do not fit are left out; `count` (may be null) receives the
+ * number of unconfirmed files, which is then larger than the lines given.
+ * `unconfirmed` may be null with `capacity` 0. The batch is forgotten either
+ * way; the next send begins a new one.
+ */
+DV_API int32_t DV_ConfirmBatch(int32_t flags, char* unconfirmed, int32_t capacity, int32_t* count);
 
 #ifdef __cplusplus
 }  /* extern "C" */

@@ -25,15 +25,19 @@ std::string TempNameFor() {
   return buf;
 }
 
-Status SyncFolder(const std::string& folder) {
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return SystemFail(errno, "Opening the folder");
-  int rc = fsync(fd);
-  int err = errno;
+// The fault that damages a copy after it was written, as a failing medium
+// would: one bit in the middle of the file.
+void FlipOneBit(const std::string& path, uint64_t offset) {
+  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return;
+  char byte = 0;
+  if (pread(fd, &byte, 1, static_cast<off_t>(offset)) == 1) {
+    byte = static_cast<char>(byte ^ 0x10);
+    if (pwrite(fd, &byte, 1, static_cast<off_t>(offset)) != 1) {
+      // nothing to undo: the fault simply did not happen
+    }
+  }
   close(fd);
-  // Some file systems cannot flush a folder; the rename is still done.
-  if (rc != 0 && err != EINVAL && err != EROFS) return SystemFail(err, "Flushing the folder");
-  return Status::Ok();
 }
 
 }  // namespace
@@ -67,7 +71,11 @@ Status CardWriter::Open(const std::string& folder, const std::string& name) {
       removeAfter_ = *faults.removeAfterBytes;
       left.removeAfterBytes.reset();
     }
-    if (failWith_ || removeArmed_) WriteFaults(context_.cardRoot, left);
+    if (faults.flipBitAfterWrite) {
+      flipBit_ = true;
+      left.flipBitAfterWrite = false;
+    }
+    if (failWith_ || removeArmed_ || flipBit_) WriteFaults(context_.cardRoot, left);
   }
   if (failWith_) {
     if (failWith_ == DV_SUBCODE_DISK_FULL) return CardFull();
@@ -138,8 +146,10 @@ Status CardWriter::WritePiece(const char* data, size_t size) {
     if (n < 0) return SystemFail(errno, "Writing " + finalPath_.substr(finalPath_.find_last_of('/') + 1));
     done += static_cast<size_t>(n);
   }
+  if (hash_) hash_->Add(data, size);
   written_ += size;
   if (slowMs_) std::this_thread::sleep_for(std::chrono::milliseconds(slowMs_));
+  if (!pieceProgress_) return Status::Ok();
   return Progress(DV_PHASE_WRITE, written_, total_ > written_ ? total_ : written_);
 }
 
@@ -158,7 +168,6 @@ Status CardWriter::Write(const char* data, size_t size) {
 Status CardWriter::Commit(const std::function<Status()>& beforeRename) {
   if (fd_ < 0) return Fail(DV_ERR_LIBRARY, "The file on the card is not open.");
   if (removeArmed_ && written_ >= removeAfter_) return RemoveCard();
-  if (fsync(fd_) != 0) return SystemFail(errno, "Flushing " + finalPath_.substr(finalPath_.find_last_of('/') + 1));
   if (close(fd_) != 0) {
     fd_ = -1;
     return SystemFail(errno, "Closing the file");
@@ -170,7 +179,8 @@ Status CardWriter::Commit(const std::function<Status()>& beforeRename) {
   if (rename(tempPath_.c_str(), finalPath_.c_str()) != 0) return SystemFail(errno, "Naming the file");
   committed_ = true;
   tempPath_.clear();
-  return SyncFolder(folder_);
+  if (flipBit_) FlipOneBit(finalPath_, written_ / 2);
+  return Status::Ok();
 }
 
 Status CopyFileRange(const std::string& source, uint64_t start, uint64_t length, CardWriter& out) {

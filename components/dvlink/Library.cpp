@@ -11,6 +11,7 @@
 #include "CardWriter.h"
 #include "FileTitles.h"
 #include "card/CardLinks.h"
+#include "card/Faults.h"
 #include "card/Firmware.h"
 #include "card/SpaceUsage.h"
 #include "platform/Folders.h"
@@ -75,6 +76,8 @@ Status Library::Initialize(DvProgressCallback callback) {
 }
 
 void Library::ForgetDevice() {
+  batch_.MarkCardLost();
+  index_.Clear();
   device_ = FoundDevice{};
   usingOutputFolder_ = false;
   current_.clear();
@@ -83,11 +86,15 @@ void Library::ForgetDevice() {
 
 void Library::SelectDevice(const FoundDevice& device) {
   device_ = device;
+  index_.Clear();
   usingOutputFolder_ = false;
   current_.clear();
   usage_.reset();
   attributes_.Open(device.root);
+  // A card pulled before its batch was flushed may have lost files whose
+  // attributes were written.
   SweepStaleTemporaryFiles(device.root);
+  attributes_.Repair();
 }
 
 Status Library::RequireCard(bool sendTarget) {
@@ -152,7 +159,7 @@ Status Library::Resolve(const std::string& path, ResolvedPath& out) {
   std::vector<std::string> names;
   Status s = SplitDevicePath(path, device_.root, current_, names);
   if (!s.ok()) return s;
-  return ResolvePath(device_.root, names, out);
+  return ResolvePath(device_.root, names, out, &index_);
 }
 
 Status Library::ResolveOnCard(const std::string& path, ResolvedPath& out) {
@@ -195,6 +202,7 @@ Status Library::MakeFolder(const std::string& path) {
   if (p.realNames.empty() || p.exists) return Fail(DV_ERR_EXISTS);
   if (!IsValidNewName(p.Name())) return Fail(DV_ERR_BAD_PARAMETER, "'" + p.Name() + "' is not a valid folder name.");
   if (mkdir(p.native.c_str(), 0755) != 0) return SystemFail(errno, "Making " + DeviceText(p.realNames));
+  index_.Added(p.parent, p.Name());
   int fd = open(p.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     fsync(fd);
@@ -227,6 +235,7 @@ Status Library::RemoveFolder(const std::string& path) {
     for (const std::string& f : stale) unlink(f.c_str());
   }
   if (rmdir(p.native.c_str()) != 0) return SystemFail(errno, "Removing " + DeviceText(p.realNames));
+  index_.Clear();
   attributes_.Remove(key);
   if (current_.size() >= p.realNames.size() &&
       std::equal(p.realNames.begin(), p.realNames.end(), current_.begin()))
@@ -248,12 +257,13 @@ Status Library::Rename(const std::string& path, const std::string& newName, bool
   std::vector<std::string> target(p.realNames.begin(), p.realNames.end() - 1);
   target.push_back(newName);
   ResolvedPath t;
-  s = ResolvePath(device_.root, target, t);
+  s = ResolvePath(device_.root, target, t, &index_);
   if (!s.ok()) return s;
   // A change of case alone renames the same entry.
   if (t.exists && t.native != p.native) return Fail(DV_ERR_EXISTS);
   const std::string to = p.parent + "/" + newName;
   if (rename(p.native.c_str(), to.c_str()) != 0) return SystemFail(errno, "Renaming " + DeviceText(p.realNames));
+  index_.Clear();
   std::vector<std::string> newNames = target;
   attributes_.Move(p.Key(), ResolvedPath{to, p.parent, newNames, true, p.isFolder}.Key());
   if (current_.size() >= p.realNames.size() && std::equal(p.realNames.begin(), p.realNames.end(), current_.begin()))
@@ -297,6 +307,7 @@ Status Library::RemoveFile(const std::string& path) {
   struct stat st {};
   lstat(p.native.c_str(), &st);
   if (unlink(p.native.c_str()) != 0) return SystemFail(errno, "Removing " + DeviceText(p.realNames));
+  index_.Removed(p.parent, p.Name());
   AdjustUsage(-static_cast<int64_t>(st.st_size));
   attributes_.Remove(p.Key());
   return Status::Ok();
@@ -455,6 +466,54 @@ Status Library::UpdateDevice(const std::string& firmwarePath) {
   if (s.ok()) s = writer.Commit();
   if (writer.CardRemoved()) ForgetDevice();
   return s;
+}
+
+Status Library::ConfirmBatch(bool verify, std::vector<std::string>& unconfirmed) {
+  unconfirmed.clear();
+  if (!initialized_) return Fail(DV_ERR_NOT_INITIALIZED);
+  BatchRecord batch = std::move(batch_);
+  batch_.Clear();
+  index_.Clear();
+  auto noneConfirmed = [&](Status s) {
+    for (const BatchFile& f : batch.Files()) unconfirmed.push_back(f.pcPath);
+    return s;
+  };
+  const Status gone =
+      Fail(DV_ERR_NOT_CONNECTED, "The Quillet was disconnected before the files sent to it were stored on it.");
+  if (batch.CardLost()) return noneConfirmed(gone);
+  if (device_.handle == 0 && !usingOutputFolder_) return batch.Files().empty() ? Status::Ok() : noneConfirmed(gone);
+  if (!usingOutputFolder_) {
+    if (device_.simulated) {
+      Faults faults = ReadFaults(device_.root);
+      if (faults.removeBeforeFlush) {
+        faults.removeBeforeFlush = false;
+        WriteFaults(device_.root, faults);
+        unlink(device_.link.c_str());
+      }
+    }
+    if (CurrentHandle(device_) != device_.handle) {
+      ForgetDevice();
+      return noneConfirmed(gone);
+    }
+  }
+  Status s = FlushFileSystem(device_.root);
+  // A card pulled during the flush may not have taken all of it.
+  if (s.ok() && !usingOutputFolder_ && CurrentHandle(device_) != device_.handle) {
+    ForgetDevice();
+    s = gone;
+  }
+  if (!s.ok()) return noneConfirmed(s);
+  if (!verify) return Status::Ok();
+  std::string first;
+  for (const BatchFile& f : batch.Files()) {
+    std::string why = VerifyCopy(f);
+    if (why.empty()) continue;
+    unconfirmed.push_back(f.pcPath);
+    if (first.empty()) first = why;
+  }
+  if (unconfirmed.empty()) return Status::Ok();
+  if (unconfirmed.size() > 1) first += " " + std::to_string(unconfirmed.size() - 1) + " more files were not confirmed.";
+  return Fail(DV_ERR_LIBRARY, first);
 }
 
 }  // namespace dvlink

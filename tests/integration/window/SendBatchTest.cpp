@@ -98,7 +98,10 @@ TEST_F(SendBatchTest, ProgressShowsTheEntryAndOneFileHidesTheBar) {
   EXPECT_TRUE(window.SendFileList(a + "\n", ""));
   ASSERT_GE(progress.log.captions.size(), 2u);
   EXPECT_EQ(progress.log.captions[0], "Sending Files");
-  EXPECT_EQ(progress.log.captions.back().rfind("Sending 1 of 1", 0), 0u) << progress.log.captions.back();
+  ASSERT_GE(progress.log.captions.size(), 3u);
+  const std::string& sending = progress.log.captions[progress.log.captions.size() - 2];
+  EXPECT_EQ(sending.rfind("Sending 1 of 1", 0), 0u) << sending;
+  EXPECT_EQ(progress.log.captions.back(), "Storing the files on the Quillet") << "the batch ends with its flush";
   ASSERT_FALSE(progress.log.updates.empty());
   EXPECT_EQ(progress.log.updates[0], std::make_pair(0, 1)) << "the first step shows 0 of 1";
 }
