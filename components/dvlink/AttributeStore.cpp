@@ -162,7 +162,8 @@ void AttributeStore::Refresh() {
 bool AttributeStore::Append(const std::string& line, bool flush) {
   struct stat st {};
   bool fresh = stat(path_.c_str(), &st) != 0 || st.st_size == 0;
-  int fd = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  // Read and write: the last byte is read to find a torn line.
+  int fd = open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return false;
   std::string text = (fresh ? std::string(kHeader) + "\n" : std::string()) + line;
   // A torn line from an earlier removal must not swallow this one.

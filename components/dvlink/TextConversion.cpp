@@ -73,7 +73,7 @@ void EncodingDetector::DecideFromStart(bool) {
     for (size_t i = 0; i < pairs * 2; ++i)
       if (start_[i] == '\0') ++(i % 2 ? oddZeros : evenZeros);
     auto looksLikeUtf16 = [&](size_t zeros, size_t otherZeros) {
-      return pairs > 0 && zeros * 10 >= pairs * 3 && otherZeros * 20 <= pairs;
+      return pairs > 0 && zeros * 10 >= pairs * 3 && otherZeros * 4 <= zeros;
     };
     if (looksLikeUtf16(oddZeros, evenZeros)) {
       result_ = {TextEncoding::Utf16LittleEndian, 0};

@@ -12,7 +12,7 @@ struct Expect {
   std::string folder;
   std::string media;
   bool left = false;
-  unsigned flags = 0;  // 1 quiet, 2 delete, 4 no progress
+  unsigned flags = 0;  // 1 quiet, 2 delete, 4 no progress, 8 verify
   bool init = false, uninit = false, devchange = false, updated = false;
 };
 
@@ -24,6 +24,7 @@ TEST(TransferCommandLineTest, Grammar) {
       {{"a.txt", "/qlfolder"}, "a.txt\n", "", ""},  // "qlfolder" last is ignored
       {{"/DEL", "/Q", "-NoProgress", "x"}, "x\n", "", "", false, 7},
       {{"/delete", "x"}, "x\n", "", "", false, 0},  // not a switch of ours
+      {{"/Verify", "/del", "x"}, "x\n", "", "", false, 10},
       {{"/mediachange", "!"}, "", "", "", false},   // "!" alone names no volume
       {{"/mediachange", "/media/u/CD"}, "", "", "/media/u/CD", false},
       {{"/mediachange", "!/media/u/CD"}, "", "", "/media/u/CD", true},
