@@ -84,6 +84,52 @@ TEST_F(SendBatchTest, DeleteAfterSendRemovesTheSentSources) {
   EXPECT_FALSE(std::filesystem::exists(a));
 }
 
+TEST_F(SendBatchTest, ABatchOnTheCardSaysSafeToUnplugLast) {
+  std::string a = PcFile("a.txt"), b = PcFile("b.txt");
+  EXPECT_TRUE(window.SendFileList(a + "\n" + b + "\n", ""));
+  ASSERT_FALSE(view.status.empty());
+  EXPECT_EQ(view.status.back(), "Safe to unplug the Quillet.") << "the space line does not cover it";
+  EXPECT_TRUE(prompter.Texts().empty());
+}
+
+TEST_F(SendBatchTest, ACardPulledBeforeTheFlushKeepsEverySourceAndSaysSo) {
+  std::string a = PcFile("a.txt"), b = PcFile("Caf\xC3\xA9: notes.txt");
+  ASSERT_EQ(QlCard({"fault", card, "--remove-before-flush"}), 0);
+  window.SetDeleteAfterSend(true);
+  EXPECT_FALSE(window.SendFileList(a + "\n" + b + "\n", "")) << "the batch failed";
+  EXPECT_TRUE(std::filesystem::exists(a));
+  EXPECT_TRUE(std::filesystem::exists(b));
+  for (const std::string& s : view.status) EXPECT_NE(s, "Safe to unplug the Quillet.");
+  const std::vector<std::string> texts = prompter.Texts();
+  ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
+  EXPECT_EQ(texts[0], "The Quillet is not connected.") << "the device error";
+  EXPECT_NE(texts[1].find("a.txt\nCaf\xC3\xA9: notes.txt\nThey were kept on the PC."), std::string::npos) << texts[1];
+}
+
+TEST_F(SendBatchTest, DeleteAfterSendKeepsTheSourceOfADamagedCopy) {
+  std::string a = PcFile("a.txt"), b = PcFile("b.txt", "text of b\n"), c = PcFile("c.txt");
+  // The first file written, b.txt, is damaged on the card once it is whole.
+  ASSERT_EQ(QlCard({"fault", card, "--flip-bit"}), 0);
+  window.SetDeleteAfterSend(true);
+  EXPECT_FALSE(window.SendFileList(b + "\n" + a + "\n" + c + "\n", ""));
+  EXPECT_TRUE(std::filesystem::exists(b)) << "the damaged copy's source stays";
+  EXPECT_FALSE(std::filesystem::exists(a));
+  EXPECT_FALSE(std::filesystem::exists(c));
+  const std::vector<std::string> texts = prompter.Texts();
+  ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
+  EXPECT_NE(texts[0].find("'b.txt'"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[1].find(":\nb.txt\nThey were kept on the PC."), std::string::npos) << texts[1];
+}
+
+TEST_F(SendBatchTest, TheVerifySettingReadsEveryBatchBack) {
+  std::string a = PcFile("a.txt");
+  ASSERT_EQ(QlCard({"fault", card, "--flip-bit"}), 0);
+  window.Settings().VerifyCopies = 1;
+  EXPECT_FALSE(window.SendFileList(a + "\n", "")) << "a damaged copy fails the batch";
+  EXPECT_TRUE(std::filesystem::exists(a));
+  ASSERT_EQ(prompter.Texts().size(), 2u);
+}
+
 TEST_F(SendBatchTest, AFileTheLibraryCannotSendIsRefusedWhenGathered) {
   std::string odd = PcFile("picture.xyz", "?");
   prompter.Answer(PromptResult::Cancel);
