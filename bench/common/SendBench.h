@@ -99,6 +99,7 @@ inline void PrintRatios(const char* what, double seconds, const References& r) {
 
 // Runs argv as a child and returns its exit code and peak memory in KiB.
 inline int RunMeasured(const std::vector<std::string>& argv, long& peakKiB) {
+  std::fflush(stdout);  // the child must not print what the parent has not yet
   pid_t pid = fork();
   if (pid == 0) {
     std::vector<char*> args;

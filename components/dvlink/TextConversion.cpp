@@ -178,7 +178,28 @@ DeviceTextJoiner::DeviceTextJoiner(const TextOptions& options) : lineOriented_(o
 }
 
 void DeviceTextJoiner::Feed(const char* data, size_t size, std::string& out) {
-  for (size_t i = 0; i < size; ++i) Take(data[i], out);
+  size_t i = 0;
+  while (i < size) {
+    if (lineDecided_) {
+      // The body of a line: runs of ordinary characters go out at once.
+      size_t end = i;
+      while (end < size) {
+        const char c = data[end];
+        if (c == '\r' || c == '\n' || c == DV_SECTION_MARK || (!lineOriented_ && (c == ' ' || c == '\t'))) break;
+        ++end;
+      }
+      if (end > i) {
+        sawAnything_ = lineSeen_ = true;
+        endsWithBreak_ = lastWasCarriageReturn_ = false;
+        out += pendingBlanks_;
+        pendingBlanks_.clear();
+        out.append(data + i, end - i);
+        i = end;
+        continue;
+      }
+    }
+    Take(data[i++], out);
+  }
 }
 
 void DeviceTextJoiner::Take(char c, std::string& out) {
