@@ -38,10 +38,12 @@
  *
  * Conversions done by DV_SendFile and DV_SendFileEx:
  *  - ".txt": stored as UTF-8 text with CR LF line ends. The source may be
- *    UTF-8 (a byte-order mark is dropped), UTF-16 with a byte-order mark, or
- *    Windows-1252. Unless the send options say "line oriented", the lines of
- *    a paragraph are joined with single blanks; a paragraph ends at an empty
- *    line, and a line that begins with a blank or a tab starts a new one.
+ *    UTF-8 (a byte-order mark is dropped), UTF-16 with a byte-order mark or
+ *    without one (found by its zero bytes), or Windows-1252. A text of any
+ *    size is converted piece by piece, in memory that does not grow with it.
+ *    Unless the send options say "line oriented", the lines of a paragraph
+ *    are joined with single blanks; a paragraph ends at an empty line, and a
+ *    line that begins with a blank or a tab starts a new one.
  *  - Section markers: when the send options have markers on, the markers are
  *    read from "sections.ini" (section "Sections", keys "1", "2", ... up to
  *    the first missing or empty key) in the data folder the options name. A
@@ -137,9 +139,12 @@ extern "C" {
  * The progress callback, set by DV_Initialize. While a file is sent it gets
  * the phase, 0, the amount done, the total and 0. For files of 2 GiB and more
  * done and total are both scaled down by the same power of two. It is called
- * at least once at the start and once when all data is written, before the
- * file gets its real name. A non-zero answer cancels the send: the library
- * removes what it wrote and fails with error 15.
+ * at least once at the start, again at least for every MiB converted or
+ * written (so that a window stays responsive during a long file), and once
+ * when all data is written, before the file gets its real name. While a text
+ * is converted, done and total count the bytes of the source. A non-zero
+ * answer cancels the send: the library removes what it wrote and fails with
+ * error 15.
  */
 typedef int32_t (*DvProgressCallback)(int32_t phase, int32_t reserved1, int32_t done,
                                       int32_t total, int32_t reserved2);
