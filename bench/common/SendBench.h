@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -66,6 +67,22 @@ inline size_t CountFiles(const fs::path& tree) {
   for (auto& e : fs::recursive_directory_iterator(tree))
     if (e.is_regular_file()) ++n;
   return n;
+}
+
+// A large file of `size` bytes: a long book of text for ".txt", else the
+// recording repeated, as a long audio book is (a file of garbage would make
+// the title reader search all of it for a frame).
+inline void WriteLargeFile(const fs::path& path, uint64_t size, const fs::path& recording) {
+  std::string block;
+  if (path.extension() == ".txt") {
+    while (block.size() < (1u << 20)) block += "A line of a very long book, as a user may send one.\n";
+  } else {
+    std::ifstream in(recording, std::ios::binary);
+    block.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::ofstream out(path, std::ios::binary);
+  for (uint64_t done = 0; done < size; done += block.size())
+    out.write(block.data(), static_cast<std::streamsize>(std::min<uint64_t>(block.size(), size - done)));
 }
 
 struct References {

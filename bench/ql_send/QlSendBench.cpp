@@ -25,17 +25,6 @@ std::string NewCard(const fs::path& work, const std::string& name) {
   return card;
 }
 
-void WriteFile(const fs::path& path, uint64_t size, bool text) {
-  std::ofstream out(path, std::ios::binary);
-  std::string block;
-  if (text) {
-    while (block.size() < (1u << 20)) block += "A line of a very long book, as a user may send one.\n";
-  } else {
-    block.assign(1u << 20, 'a');
-  }
-  for (uint64_t done = 0; done < size; done += block.size())
-    out.write(block.data(), static_cast<std::streamsize>(std::min<uint64_t>(block.size(), size - done)));
-}
 
 }  // namespace
 
@@ -77,7 +66,7 @@ int main(int argc, char** argv) {
   const uint64_t streamSize = small ? (128ull << 20) : (1ull << 30);
   for (const char* kind : {"mp3", "txt"}) {
     const fs::path big = work / (std::string("big.") + kind);
-    WriteFile(big, streamSize, std::strcmp(kind, "txt") == 0);
+    WriteLargeFile(big, streamSize, tree / "Audio" / "Recording0.mp3");
     NewCard(work, std::string("card-") + kind);
     long peak = 0;
     start = std::chrono::steady_clock::now();

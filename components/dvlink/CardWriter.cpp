@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -165,6 +166,35 @@ Status CardWriter::Write(const char* data, size_t size) {
   return Status::Ok();
 }
 
+bool CardWriter::CopyInKernel(int source, uint64_t offset, uint64_t length, uint64_t& copied, Status& status) {
+  copied = 0;
+  status = Status::Ok();
+  if (fd_ < 0 || hash_ || removeArmed_ || slowMs_ != 0) return false;
+  constexpr uint64_t kCopyPiece = 1 << 20;
+  while (copied < length) {
+    const uint64_t piece = std::min(kCopyPiece, length - copied);
+    if (written_ + piece > context_.budget) {
+      status = CardFull();
+      return true;
+    }
+    loff_t from = static_cast<loff_t>(offset + copied);
+    ssize_t n = copy_file_range(source, &from, fd_, nullptr, static_cast<size_t>(piece), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      // Not every pair of file systems can; nothing was lost by trying.
+      if (copied == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) return false;
+      status = SystemFail(errno, "Writing " + finalPath_.substr(finalPath_.find_last_of('/') + 1));
+      return true;
+    }
+    if (n == 0) break;  // the source became shorter while it was read
+    copied += static_cast<uint64_t>(n);
+    written_ += static_cast<uint64_t>(n);
+    status = Progress(DV_PHASE_WRITE, written_, total_ > written_ ? total_ : written_);
+    if (!status.ok()) return true;
+  }
+  return true;
+}
+
 Status CardWriter::Commit(const std::function<Status()>& beforeRename) {
   if (fd_ < 0) return Fail(DV_ERR_LIBRARY, "The file on the card is not open.");
   if (removeArmed_ && written_ >= removeAfter_) return RemoveCard();
@@ -196,6 +226,12 @@ Status CopyFileRange(const std::string& source, uint64_t start, uint64_t length,
   uint64_t left = length == UINT64_MAX || start + length > size ? size - start : length;
   Status s = out.Reserve(left);
   if (s.ok()) s = out.Progress(DV_PHASE_WRITE, 0, left);
+  uint64_t copied = 0;
+  Status copy;
+  if (s.ok() && out.CopyInKernel(fd, start, left, copied, copy)) {
+    close(fd);
+    return copy;
+  }
   std::vector<char> buffer(CardWriter::kPieceSize);
   uint64_t offset = start;
   while (s.ok() && left > 0) {

@@ -40,6 +40,11 @@ class CardWriter {
   // the card cannot take them.
   Status Reserve(uint64_t total);
   Status Write(const char* data, size_t size);
+  // Copies `length` bytes of an open source from `offset` in the kernel, as
+  // `cp` does, when nothing needs to see the bytes (no hash, no fault that
+  // counts them). `copied` tells how many went; false when this writer or
+  // the file systems cannot copy so, and the caller writes the bytes itself.
+  bool CopyInKernel(int source, uint64_t offset, uint64_t length, uint64_t& copied, Status& status);
   // Reports the last progress, runs `beforeRename` (which may fail the
   // commit) and gives the file its real name.
   Status Commit(const std::function<Status()>& beforeRename = {});

@@ -203,11 +203,8 @@ Status Library::MakeFolder(const std::string& path) {
   if (!IsValidNewName(p.Name())) return Fail(DV_ERR_BAD_PARAMETER, "'" + p.Name() + "' is not a valid folder name.");
   if (mkdir(p.native.c_str(), 0755) != 0) return SystemFail(errno, "Making " + DeviceText(p.realNames));
   index_.Added(p.parent, p.Name());
-  int fd = open(p.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    fsync(fd);
-    close(fd);
-  }
+  // Not flushed here: a folder made for a send is flushed with its batch,
+  // and an empty folder lost with a pulled card costs no data.
   return Status::Ok();
 }
 
@@ -464,6 +461,9 @@ Status Library::UpdateDevice(const std::string& firmwarePath) {
   s = writer.Open(MetaFolder(device_.root), pending.substr(pending.find_last_of('/') + 1));
   if (s.ok()) s = CopyFileRange(firmwarePath, 0, UINT64_MAX, writer);
   if (s.ok()) s = writer.Commit();
+  // The firmware is installed when the card is unplugged: it must be on the
+  // medium before this returns.
+  if (s.ok()) s = FlushFileSystem(device_.root);
   if (writer.CardRemoved()) ForgetDevice();
   return s;
 }
