@@ -173,9 +173,12 @@ int CQLUI::SendHandedFiles(unsigned flags, const std::string& fileList, const st
   UpdateQueuedButton();
   quiet_ = deleteAfterSend_ = noProgress_ = verifyRequested_ = false;
   handoffInProgress_ = false;
-  RefreshDeviceList();
-  UpdateSpaceLine();
-  if (lastBatchConfirmed_) SetStatusText(send::kSafeToUnplug);
+  // A confirmed batch has shown its files and said it is safe to unplug;
+  // the space line must not cover that.
+  if (!lastBatchConfirmed_) {
+    RefreshDeviceList();
+    UpdateSpaceLine();
+  }
   return sent ? 0 : 1;
 }
 

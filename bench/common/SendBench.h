@@ -90,24 +90,31 @@ struct References {
   double copySync = 0;  // cp -r, then sync
 };
 
+// Each measurement is taken this often and the best time kept: the machine
+// may be busy with other work.
+inline constexpr int kRounds = 3;
+
 // Times both references on the tree, each starting from a clean disk.
 inline References TimeReferences(const fs::path& tree, const fs::path& work) {
-  References r;
-  Run({"sync"});
-  auto start = std::chrono::steady_clock::now();
-  Run({"cp", "-r", tree.string(), (work / "copy").string()});
-  r.copy = Seconds(start);
-  Run({"sync"});
-  start = std::chrono::steady_clock::now();
-  Run({"cp", "-r", tree.string(), (work / "copy2").string()});
-  Run({"sync"});
-  r.copySync = Seconds(start);
-  fs::remove_all(work / "copy");
-  fs::remove_all(work / "copy2");
-  Run({"sync"});
+  References r{1e9, 1e9};
+  for (int round = 0; round < kRounds; ++round) {
+    Run({"sync"});
+    auto start = std::chrono::steady_clock::now();
+    Run({"cp", "-r", tree.string(), (work / "copy").string()});
+    r.copy = std::min(r.copy, Seconds(start));
+    Run({"sync"});
+    start = std::chrono::steady_clock::now();
+    Run({"cp", "-r", tree.string(), (work / "copy2").string()});
+    Run({"sync"});
+    r.copySync = std::min(r.copySync, Seconds(start));
+    fs::remove_all(work / "copy");
+    fs::remove_all(work / "copy2");
+    Run({"sync"});
+  }
   return r;
 }
 
+// `seconds` and the references are the best of kRounds runs.
 inline void PrintRatios(const char* what, double seconds, const References& r) {
   std::printf("%-28s %7.2f s | ratio to cp -r %5.2f | ratio to cp -r + sync %5.2f (goal <= 1.3)\n", what, seconds,
               seconds / r.copy, seconds / r.copySync);

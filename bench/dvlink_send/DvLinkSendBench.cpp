@@ -104,36 +104,37 @@ int main(int argc, char** argv) {
   const size_t treeFiles = CountFiles(tree);
   const References refs = TimeReferences(tree, work);
 
-  NewCard(work, "card");
   device::DeviceBinding binding(kStage);
-  if (!Bind(binding)) {
-    std::fprintf(stderr, "DvLink could not be loaded or finds no card\n");
-    return 1;
-  }
-  size_t files = 0;
-  int folders = 0;
-  auto start = std::chrono::steady_clock::now();
-  if (!SendTree(binding, tree, false, files, folders)) {
-    std::fprintf(stderr, "sending the tree failed\n");
-    return 1;
-  }
-  const double send = Seconds(start);
-  std::printf("tree: %zu files (%d small texts in %d folders, %d recordings of about 10 MB)\n", treeFiles,
-              kFolders * kFilesPerFolder, kFolders, kRecordings);
+  auto timeSend = [&](bool verify) {
+    double best = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+      const std::string name = "card-" + std::to_string(round);
+      NewCard(work, name);
+      if (!Bind(binding)) {
+        std::fprintf(stderr, "DvLink could not be loaded or finds no card\n");
+        std::exit(1);
+      }
+      Run({"sync"});
+      size_t files = 0;
+      int folders = 0;
+      auto start = std::chrono::steady_clock::now();
+      if (!SendTree(binding, tree, verify, files, folders)) {
+        std::fprintf(stderr, "sending the tree failed\n");
+        std::exit(1);
+      }
+      best = std::min(best, Seconds(start));
+      binding.Unload();
+      fs::remove_all(work / name);
+    }
+    return best;
+  };
+  const double send = timeSend(false);
+  std::printf("tree: %zu files (%d small texts in %d folders, %d recordings of about 10 MB); best of %d\n", treeFiles,
+              kFolders * kFilesPerFolder, kFolders, kRecordings, kRounds);
   PrintRatios("DvLink send + confirm", send, refs);
-
-  binding.Unload();
-  NewCard(work, "card-verify");
-  if (!Bind(binding)) return 1;
-  Run({"sync"});
-  start = std::chrono::steady_clock::now();
-  files = 0;
-  folders = 0;
-  if (!SendTree(binding, tree, true, files, folders)) return 1;
-  const double verified = Seconds(start);
+  const double verified = timeSend(true);
   std::printf("%-28s %7.2f s | ratio to cp -r + sync %5.2f (every copy read back from the card)\n",
               "DvLink send + verify", verified, verified / refs.copySync);
-  binding.Unload();
 
   // Peak memory of one process sending one large file, each kind on its own.
   const uint64_t streamSize = small ? (128ull << 20) : (1ull << 30);
@@ -142,7 +143,7 @@ int main(int argc, char** argv) {
     WriteLargeFile(big, streamSize, tree / "Audio" / "Recording0.mp3");
     NewCard(work, std::string("card-") + kind);
     long peak = 0;
-    start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     int code = RunMeasured({argv[0], "--stream", "-", big.string()}, peak);
     std::printf("one %llu MiB .%s: %.2f s, exit %d, peak memory %.1f MiB (goal <= 64 MiB)\n",
                 static_cast<unsigned long long>(streamSize >> 20), kind, Seconds(start), code, peak / 1024.0);

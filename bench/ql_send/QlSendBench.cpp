@@ -47,19 +47,28 @@ int main(int argc, char** argv) {
   const size_t files = CountFiles(tree);
   const References refs = TimeReferences(tree, work);
 
-  NewCard(work, "card");
-  auto start = std::chrono::steady_clock::now();
-  int code = Run({kStage + "/ql", "/q", "/noprogress", tree.string()});
-  const double send = Seconds(start);
-  std::printf("tree: %zu files (%d small texts in %d folders, %d recordings of about 10 MB); ql exit code %d\n",
-              files, kFolders * kFilesPerFolder, kFolders, kRecordings, code);
+  auto timeSend = [&](const std::vector<std::string>& switches, int& code) {
+    double best = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+      const std::string name = "card-" + std::to_string(round);
+      NewCard(work, name);
+      Run({"sync"});
+      std::vector<std::string> argv{kStage + "/ql"};
+      argv.insert(argv.end(), switches.begin(), switches.end());
+      argv.push_back(tree.string());
+      auto start = std::chrono::steady_clock::now();
+      code = std::max(code, Run(argv));
+      best = std::min(best, Seconds(start));
+      fs::remove_all(work / name);
+    }
+    return best;
+  };
+  int code = 0, verifyCode = 0;
+  const double send = timeSend({"/q", "/noprogress"}, code);
+  std::printf("tree: %zu files (%d small texts in %d folders, %d recordings of about 10 MB); best of %d; exit code %d\n",
+              files, kFolders * kFilesPerFolder, kFolders, kRecordings, kRounds, code);
   PrintRatios("ql /q /noprogress TREE", send, refs);
-
-  NewCard(work, "card-verify");
-  Run({"sync"});
-  start = std::chrono::steady_clock::now();
-  int verifyCode = Run({kStage + "/ql", "/q", "/noprogress", "/verify", tree.string()});
-  const double verified = Seconds(start);
+  const double verified = timeSend({"/q", "/noprogress", "/verify"}, verifyCode);
   std::printf("%-28s %7.2f s | ratio to cp -r + sync %5.2f (every copy read back; exit code %d)\n",
               "ql /q /noprogress /verify", verified, verified / refs.copySync, verifyCode);
 
@@ -69,7 +78,7 @@ int main(int argc, char** argv) {
     WriteLargeFile(big, streamSize, tree / "Audio" / "Recording0.mp3");
     NewCard(work, std::string("card-") + kind);
     long peak = 0;
-    start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     int streamCode = RunMeasured({kStage + "/ql", "/q", "/noprogress", big.string()}, peak);
     std::printf("ql sending one %llu MiB .%s: %.2f s, exit %d, peak memory %.1f MiB (goal <= 64 MiB)\n",
                 static_cast<unsigned long long>(streamSize >> 20), kind, Seconds(start), streamCode, peak / 1024.0);

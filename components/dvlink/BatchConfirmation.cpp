@@ -82,7 +82,8 @@ std::string VerifyCopy(const BatchFile& file) {
     return name + " changed on the PC after it was sent.";
   int copy = OpenFromMedium(file.cardPath);
   if (copy < 0) return "The copy of " + name + " is missing on the Quillet.";
-  std::vector<char> card(kReadPiece);
+  const size_t bufferSize = static_cast<size_t>(std::min<uint64_t>(kReadPiece, file.length + 1));
+  std::vector<char> card(bufferSize);
   std::string why;
   if (file.converted) {
     ContentHash hash;
@@ -106,10 +107,10 @@ std::string VerifyCopy(const BatchFile& file) {
     } else if (fstat(copy, &st) != 0 || static_cast<uint64_t>(st.st_size) != file.length) {
       why = "The copy of " + name + " on the Quillet has the wrong size.";
     } else {
-      std::vector<char> pc(kReadPiece);
+      std::vector<char> pc(bufferSize);
       uint64_t done = 0;
       while (done < file.length) {
-        size_t want = static_cast<size_t>(std::min<uint64_t>(kReadPiece, file.length - done));
+        size_t want = static_cast<size_t>(std::min<uint64_t>(bufferSize, file.length - done));
         ssize_t a = ReadFull(copy, card.data(), want, static_cast<off_t>(done));
         ssize_t b = ReadFull(source, pc.data(), want, static_cast<off_t>(file.start + done));
         if (a != static_cast<ssize_t>(want) || b != static_cast<ssize_t>(want)) {

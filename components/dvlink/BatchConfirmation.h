@@ -52,7 +52,7 @@ struct BatchFile {
   bool converted = false;
   Digest digest{};       // converted: the bytes written
   uint64_t start = 0;    // copied: the range of the source
-  uint64_t length = 0;
+  uint64_t length = 0;   // bytes written to the card
 };
 
 class BatchRecord {

@@ -2,6 +2,7 @@
 // make sure the card can take it, write it atomically with its attributes.
 #include <cerrno>
 #include <ctime>
+#include <algorithm>
 #include <fcntl.h>
 #include <vector>
 #include <sys/stat.h>
@@ -33,7 +34,9 @@ ssize_t ReadPiece(int fd, std::vector<char>& buffer, uint64_t offset) {
 Status WriteConvertedText(const std::string& path, uint64_t size, const TextOptions& textOptions, CardWriter& out) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return SystemFail(errno, "Reading " + path);
-  std::vector<char> piece(kTextPiece);
+  // A small file gets a small buffer: a batch of thousands of notes must not
+  // clear a megabyte for each.
+  std::vector<char> piece(static_cast<size_t>(std::min<uint64_t>(kTextPiece, size + 1)));
   out.SetStatusText("Converting");
   Status s = out.Progress(DV_PHASE_CONVERT, 0, size);
   EncodingDetector detector;

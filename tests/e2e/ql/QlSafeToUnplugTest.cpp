@@ -25,6 +25,7 @@ TEST(QlSafeToUnplugTest, TheStatusLineSaysSafeToUnplugAfterTheSentFilesAreListed
   // The batch was flushed and read back before the source went and the
   // words were said; the list after the send already shows the file.
   EXPECT_LT(log.find("report.txt"), log.rfind(kSafe)) << log;
+  EXPECT_EQ(log.rfind("status: "), log.rfind(kSafe)) << "nothing covers it afterwards: " << log;
   EXPECT_FALSE(std::filesystem::exists(a));
   EXPECT_TRUE(std::filesystem::exists(card + "/report.txt"));
 }
@@ -52,7 +53,9 @@ TEST(QlSafeToUnplugTest, ACommandLineSendWhoseCardLeavesBeforeTheFlushEndsWithOn
   EXPECT_TRUE(std::filesystem::exists(a));
   EXPECT_TRUE(std::filesystem::exists(b));
   // Nothing half written carries a real name.
-  if (std::filesystem::exists(card + "/docs/b.mp3")) EXPECT_EQ(std::filesystem::file_size(card + "/docs/b.mp3"), 200000u);
+  if (std::filesystem::exists(card + "/docs/b.mp3")) {
+    EXPECT_EQ(std::filesystem::file_size(card + "/docs/b.mp3"), 200000u);
+  }
 }
 
 }  // namespace
