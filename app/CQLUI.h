@@ -6,6 +6,7 @@
 // (the "init" run, a send from the command line).
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,7 @@ class CQLUI {
   bool batchCancelled_ = false;
   std::string lastSentPath_;      // the file given to the library for the entry in hand
   bool lastBatchConfirmed_ = false;
+  std::set<std::string> batchFolders_;  // device folders made or found during this batch
   uint32_t runningCounter_ = 0;
   int lastPhase_ = -1;
 

@@ -98,6 +98,7 @@ bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue,
     progress_ = progressFactory_->Open(forceQueue ? "Queueing Files" : "Sending Files", true);
   }
   bool sentAny = false;
+  batchFolders_.clear();
   send::SourcesToDelete sourcesToDelete;
   size_t i = 0;
   const size_t count = batch_.size();
@@ -138,6 +139,7 @@ bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue,
     confirmed = ConfirmBatch(sourcesToDelete, deleteAfter, noCompletionSound);
   }
   progress_.reset();
+  batchFolders_.clear();
   RefreshDeviceList();
   UpdateSpaceLine();
   // Said last, so that the space line does not cover it.
@@ -222,7 +224,8 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
   if (!folder.empty()) {
     if (folder[0] != '\\') folder = JoinPath(currentDeviceFolder_, folder);
     if (folder != "\\") folder += '\\';
-    if (!EnsureDeviceFolder(folder)) {
+    // A batch of thousands of files into a few folders asks for each folder once.
+    if (!batchFolders_.count(folder) && !EnsureDeviceFolder(folder)) {
       sounds_.StopSound();
       if (IsCardFull()) {
         ReportCardFull();
@@ -231,6 +234,7 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
       ShowDeviceError(-1, 0, false);
       return 1;
     }
+    batchFolders_.insert(folder);
   }
   std::string fileName = send::ShortenDeviceName(name ? *name : ProgramUtilities::GetNamePart(source));
   std::string target = folder + fileName;
