@@ -153,6 +153,8 @@ bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue,
 bool CQLUI::ConfirmBatch(send::SourcesToDelete& sourcesToDelete, bool deleteAfter, bool noCompletionSound) {
   send::BatchConfirmation confirmation;
   const bool verify = send::ShouldVerifyCopies(deleteAfter, settings_.VerifyCopies, verifyRequested_);
+  runningCounter_ = 0;
+  batchCancelled_ = false;
   confirmation.confirmed = device_.ConfirmBatch(verify, confirmation.unconfirmed, confirmation.listComplete) != 0;
   // A failed flush may have left sources whose copies are fine; only
   // confirmed copies let their sources go.
@@ -210,7 +212,8 @@ int CQLUI::OnDeviceProgress(int phase, uint32_t done, uint32_t total) {
                                   strnlen(batchOptions_->record.status, sizeof batchOptions_->record.status));
   }
   if (progress_->Update(-1, -1)) {
-    progress_->SetCaption("Sending " + std::to_string(batchNumber_) + " of " + std::to_string(batchCount_) + suffix);
+    if (phase == DV_PHASE_VERIFY) progress_->SetCaption("Checking the files on the Quillet -- " + std::to_string(percent) + "%");
+    else progress_->SetCaption("Sending " + std::to_string(batchNumber_) + " of " + std::to_string(batchCount_) + suffix);
     return 0;
   }
   batchCancelled_ = true;

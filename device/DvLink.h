@@ -103,6 +103,7 @@ extern "C" {
 /* Progress phases given to the callback. */
 #define DV_PHASE_CONVERT 2 /* the file is being prepared; done and total 0 and 1 */
 #define DV_PHASE_WRITE 5   /* the data is being written; done and total in bytes */
+#define DV_PHASE_VERIFY 6  /* DV_ConfirmBatch reads the copies back; done and total in bytes */
 
 /* Error numbers. Only ever appended to, never renumbered. */
 #define DV_OK 0
@@ -144,7 +145,9 @@ extern "C" {
  * when all data is written, before the file gets its real name. While a text
  * is converted, done and total count the bytes of the source. A non-zero
  * answer cancels the send: the library removes what it wrote and fails with
- * error 15.
+ * error 15. DV_ConfirmBatch calls it too while it reads copies back (phase
+ * DV_PHASE_VERIFY); a non-zero answer there leaves the files not yet read
+ * unconfirmed and fails with error 15.
  */
 typedef int32_t (*DvProgressCallback)(int32_t phase, int32_t reserved1, int32_t done,
                                       int32_t total, int32_t reserved2);

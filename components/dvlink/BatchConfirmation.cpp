@@ -75,8 +75,10 @@ Status FlushFileSystem(const std::string& root) {
   return Status::Ok();
 }
 
-std::string VerifyCopy(const BatchFile& file) {
+std::string VerifyCopy(const BatchFile& file, const std::function<bool(uint64_t)>& progress, bool& cancelled) {
+  cancelled = false;
   const std::string name = "'" + NameOf(file.pcPath) + "'";
+  const std::string stopped = "The check of " + name + " was cancelled.";
   SourceIdentity now;
   if (!SourceIdentity::Read(file.pcPath, now) || !(now == file.source))
     return name + " changed on the PC after it was sent.";
@@ -97,6 +99,11 @@ std::string VerifyCopy(const BatchFile& file) {
       if (n == 0) break;
       hash.Add(card.data(), static_cast<size_t>(n));
       offset += n;
+      if (!progress(static_cast<uint64_t>(offset))) {
+        cancelled = true;
+        why = stopped;
+        break;
+      }
     }
     if (why.empty() && hash.Finish() != file.digest) why = "The copy of " + name + " on the Quillet is damaged.";
   } else {
@@ -122,6 +129,11 @@ std::string VerifyCopy(const BatchFile& file) {
           break;
         }
         done += want;
+        if (!progress(done)) {
+          cancelled = true;
+          why = stopped;
+          break;
+        }
       }
     }
     if (source >= 0) close(source);

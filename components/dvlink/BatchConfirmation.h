@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <sodium.h>
 #include <string>
 #include <sys/types.h>
@@ -76,7 +77,9 @@ class BatchRecord {
 Status FlushFileSystem(const std::string& root);
 
 // Reads the copy back from the medium and compares it; an empty text when it
-// matches, else why not, in words for the user.
-std::string VerifyCopy(const BatchFile& file);
+// matches, else why not, in words for the user. `progress` hears the bytes
+// of the copy read so far, at least for every MiB; when it answers false
+// the check stops and `cancelled` is set.
+std::string VerifyCopy(const BatchFile& file, const std::function<bool(uint64_t)>& progress, bool& cancelled);
 
 }  // namespace dvlink

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -504,13 +505,28 @@ Status Library::ConfirmBatch(bool verify, std::vector<std::string>& unconfirmed)
   }
   if (!s.ok()) return noneConfirmed(s);
   if (!verify) return Status::Ok();
+  uint64_t total = 0, before = 0;
+  for (const BatchFile& f : batch.Files()) total += f.length;
+  auto progress = [&](uint64_t doneInFile) {
+    if (!callback_) return true;
+    uint64_t done = before + doneInFile, all = total;
+    while (all > static_cast<uint64_t>(INT32_MAX)) {
+      all >>= 1;
+      done >>= 1;
+    }
+    return callback_(DV_PHASE_VERIFY, 0, static_cast<int32_t>(std::min(done, all)), static_cast<int32_t>(all), 0) == 0;
+  };
   std::string first;
+  bool cancelled = false;
   for (const BatchFile& f : batch.Files()) {
-    std::string why = VerifyCopy(f);
+    // Once cancelled, the files not read stay unconfirmed.
+    std::string why = cancelled ? std::string("not checked") : VerifyCopy(f, progress, cancelled);
+    before += f.length;
     if (why.empty()) continue;
     unconfirmed.push_back(f.pcPath);
     if (first.empty()) first = why;
   }
+  if (cancelled) return Fail(DV_ERR_CANCELLED);
   if (unconfirmed.empty()) return Status::Ok();
   if (unconfirmed.size() > 1) first += " " + std::to_string(unconfirmed.size() - 1) + " more files were not confirmed.";
   return Fail(DV_ERR_LIBRARY, first);

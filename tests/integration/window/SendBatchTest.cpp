@@ -82,6 +82,9 @@ TEST_F(SendBatchTest, DeleteAfterSendRemovesTheSentSources) {
   EXPECT_TRUE(window.SendFileList(a + "\n", ""));
   EXPECT_TRUE(CardHas("a.txt"));
   EXPECT_FALSE(std::filesystem::exists(a));
+  // The copy was read back first, and the progress window said so.
+  EXPECT_EQ(progress.log.captions.back().rfind("Checking the files on the Quillet -- ", 0), 0u)
+      << progress.log.captions.back();
 }
 
 TEST_F(SendBatchTest, ABatchOnTheCardSaysSafeToUnplugLast) {

@@ -50,6 +50,28 @@ TEST_F(BatchTest, AConfirmedBatchIsFlushedAndReadBack) {
   EXPECT_EQ(Confirm(true).result, 1);
 }
 
+TEST_F(BatchTest, ReadingBackMovesTheProgressAndCanBeCancelled) {
+  const std::string a = PcFile("long.mp3", std::string(3u << 20, 'l')), b = PcFile("b.txt", "b\n");
+  ASSERT_EQ(Send(a, "\\long.mp3"), 1);
+  ASSERT_EQ(Send(b, "\\b.txt"), 1);
+  progressLog.calls.clear();
+  ASSERT_EQ(Confirm(true).result, 1) << ErrorText();
+  int checks = 0;
+  for (const auto& call : progressLog.calls) checks += call.phase == DV_PHASE_VERIFY;
+  EXPECT_GE(checks, 3) << "every MiB read back is heard";
+  ASSERT_FALSE(progressLog.calls.empty());
+  EXPECT_EQ(progressLog.calls.back().done, progressLog.calls.back().total);
+
+  ASSERT_EQ(Send(a, "\\long.mp3"), 1);
+  ASSERT_EQ(Send(b, "\\b.txt"), 1);
+  progressLog.calls.clear();
+  progressLog.cancelAfter = 1;
+  Confirmation c = Confirm(true);
+  EXPECT_EQ(c.result, 0);
+  EXPECT_EQ(ErrorNumber(), DV_ERR_CANCELLED);
+  EXPECT_EQ(c.unconfirmed, (std::vector<std::string>{a, b})) << "what was not read back is not confirmed";
+}
+
 TEST_F(BatchTest, ACardPulledBeforeTheFlushConfirmsNothingAndLeavesNoHalfFile) {
   const std::string text = PcFile("a.txt", "first\nsecond\n");
   const std::string song = PcFile("song.mp3", std::string(500000, 's'));
