@@ -1,6 +1,7 @@
 #include "TextConversion.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "DevicePath.h"
@@ -40,6 +41,21 @@ void AppendWindows1252(std::string& out, unsigned char c) {
 }
 
 bool StartsWith(const std::string& s, const char* prefix, size_t n) { return s.size() >= n && s.compare(0, n, prefix, n) == 0; }
+
+// The characters that end a run of a line's body: line breaks and the
+// section mark, and in joined paragraphs also blanks and tabs (which are
+// dropped at a line's end).
+struct StopTable {
+  bool line[256] = {};
+  bool paragraph[256] = {};
+  StopTable() {
+    for (char c : {'\r', '\n', DV_SECTION_MARK}) line[static_cast<unsigned char>(c)] = paragraph[static_cast<unsigned char>(c)] = true;
+    paragraph[static_cast<unsigned char>(' ')] = paragraph[static_cast<unsigned char>('\t')] = true;
+  }
+};
+const StopTable kStops;
+const bool* const kLineStops = kStops.line;
+const bool* const kParagraphStops = kStops.paragraph;
 
 }  // namespace
 
@@ -91,6 +107,14 @@ void EncodingDetector::DecideFromStart(bool) {
 
 void EncodingDetector::Validate(const unsigned char* data, size_t size) {
   for (size_t i = 0; i < size && valid_; ++i) {
+    // Plain ASCII, the bulk of most texts, is passed eight bytes at a time.
+    while (pendingContinuations_ == 0 && i + 8 <= size) {
+      uint64_t word;
+      std::memcpy(&word, data + i, 8);
+      if (word & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i >= size) break;
     const unsigned char c = data[i];
     if (pendingContinuations_ > 0) {
       if ((c & 0xC0) != 0x80) valid_ = false;
@@ -182,12 +206,9 @@ void DeviceTextJoiner::Feed(const char* data, size_t size, std::string& out) {
   while (i < size) {
     if (lineDecided_) {
       // The body of a line: runs of ordinary characters go out at once.
+      const bool* stops = lineOriented_ ? kLineStops : kParagraphStops;
       size_t end = i;
-      while (end < size) {
-        const char c = data[end];
-        if (c == '\r' || c == '\n' || c == DV_SECTION_MARK || (!lineOriented_ && (c == ' ' || c == '\t'))) break;
-        ++end;
-      }
+      while (end < size && !stops[static_cast<unsigned char>(data[end])]) ++end;
       if (end > i) {
         sawAnything_ = lineSeen_ = true;
         endsWithBreak_ = lastWasCarriageReturn_ = false;
