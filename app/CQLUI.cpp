@@ -168,13 +168,19 @@ int CQLUI::SendHandedFiles(unsigned flags, const std::string& fileList, const st
   quiet_ = flags & 1;
   deleteAfterSend_ = flags & 2;
   noProgress_ = flags & 4;
+  verifyRequested_ = flags & 8;
   handoffInProgress_ = true;
+  lastBatchConfirmed_ = false;
   bool sent = SendFileList(fileList, targetFolder);
   UpdateQueuedButton();
-  quiet_ = deleteAfterSend_ = noProgress_ = false;
+  quiet_ = deleteAfterSend_ = noProgress_ = verifyRequested_ = false;
   handoffInProgress_ = false;
-  RefreshDeviceList();
-  UpdateSpaceLine();
+  // A confirmed batch has shown its files and said it is safe to unplug;
+  // the space line must not cover that.
+  if (!lastBatchConfirmed_) {
+    RefreshDeviceList();
+    UpdateSpaceLine();
+  }
   return sent ? 0 : 1;
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "platform/Folders.h"
 #include "device/DeviceErrors.h"
 #include "device/EngineBindings.h"
+#include "send/BatchEnd.h"
 #include "send/SendOptions.h"
 #include "send/Sounds.h"
 
@@ -63,6 +65,9 @@ class CQLUI {
   // Flags of the run, from the command line or a hand-off.
   void SetQuiet(bool on) { quiet_ = on; }
   void SetDeleteAfterSend(bool on) { deleteAfterSend_ = on; }
+  // Copies are read back from the card before a batch counts as confirmed
+  // (always when sources are deleted; see send::ShouldVerifyCopies).
+  void SetVerifyCopies(bool on) { verifyRequested_ = on; }
   void SetNoProgress(bool on) { noProgress_ = on; }
   void SetUpdated(bool on) { updated_ = on; }
   bool Quiet() const { return quiet_; }
@@ -201,6 +206,10 @@ class CQLUI {
   void OnDeviceConnected(bool atStartup);
   void OnDeviceDisconnected(bool atStartup, bool waitForSound);
   void ReadDeviceSerial();
+  // Ends a batch that sent files: the library flushes it (and reads it back
+  // when asked); confirmed sources are deleted; failures are said. True when
+  // every file is confirmed on the card.
+  bool ConfirmBatch(send::SourcesToDelete& sourcesToDelete, bool deleteAfter, bool noCompletionSound);
   void EnsureSectionsFile();
 
   ProgramUtilities& utilities_;
@@ -248,11 +257,15 @@ class CQLUI {
   int batchCount_ = 0;
   send::SendOptions* batchOptions_ = nullptr;
   bool batchCancelled_ = false;
+  std::string lastSentPath_;      // the file given to the library for the entry in hand
+  bool lastBatchConfirmed_ = false;
+  std::set<std::string> batchFolders_;  // device folders made or found during this batch
   uint32_t runningCounter_ = 0;
   int lastPhase_ = -1;
 
   bool quiet_ = false;
   bool deleteAfterSend_ = false;
+  bool verifyRequested_ = false;
   bool noProgress_ = false;
   bool updated_ = false;
   bool handoffInProgress_ = false;

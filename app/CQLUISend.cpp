@@ -9,6 +9,7 @@
 #include "app/TransferCommandLine.h"
 #include "platform/Folders.h"
 #include "platform/TextPath.h"
+#include "send/BatchEnd.h"
 #include "send/SendOptions.h"
 #include "send/SendRules.h"
 
@@ -144,6 +145,8 @@ bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue,
   }
   bool sentAny = false;
   int sentCount = 0;
+  batchFolders_.clear();
+  send::SourcesToDelete sourcesToDelete;
   size_t i = 0;
   size_t handled = 0;
   const size_t count = batch_.size();
@@ -159,6 +162,7 @@ bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue,
     batchCount_ = static_cast<int>(count);
     batchOptions_ = &options;
     bool sent = false;
+    lastSentPath_ = entry.source;
     int goOn;
     if (forceQueue) {
       goOn = QueueFile(entry.source, entry.deviceFolder);
@@ -173,21 +177,54 @@ bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue,
     if (sent) {
       sentAny = true;
       ++sentCount;
-      if (deleteAfter && !send::IsTalkingBookStart(entry.source)) std::remove(entry.source.c_str());
+      // Sources go only once their copies are confirmed on the card.
+      if (deleteAfter && !send::IsTalkingBookStart(entry.source)) sourcesToDelete.Add(entry.source, lastSentPath_);
     }
     if (!goOn) break;
   }
   for (size_t j = handled; j < count; ++j) notSent_.push_back(send::DecodeEntry(batch_[j]).source);
   if (allDone) *allDone = i == count;
+  bool confirmed = true;
+  if (sentAny && forceQueue && !noCompletionSound) sounds_.PlaySound("sus4.wav", 1);
+  if (sentAny && !forceQueue) {
+    if (progress_) progress_->SetCaption("Storing the files on the Quillet");
+    confirmed = ConfirmBatch(sourcesToDelete, deleteAfter, noCompletionSound);
+  }
   progress_.reset();
-  if (sentAny && !noCompletionSound) sounds_.PlaySound("sus4.wav", 1);
+  batchFolders_.clear();
   RefreshDeviceList();
   UpdateSpaceLine();
-  // The end of the batch, said where a screen reader hears it.
-  if (!forceQueue) SetStatusText(BatchEndText(sentCount, static_cast<int>(count)));
+  // The end of the batch, said where a screen reader hears it and last, so
+  // that the space line does not cover it; "safe" only once the flush returned.
+  lastBatchConfirmed_ = sentAny && confirmed && !forceQueue;
+  if (!forceQueue) {
+    std::string end = BatchEndText(sentCount, static_cast<int>(count));
+    if (lastBatchConfirmed_) end += std::string(" ") + send::kSafeToUnplug;
+    SetStatusText(end);
+  }
   if (clearAfter) batch_.clear();
   sendAudio_ = false;
-  return sentAny;
+  return sentAny && confirmed;
+}
+
+bool CQLUI::ConfirmBatch(send::SourcesToDelete& sourcesToDelete, bool deleteAfter, bool noCompletionSound) {
+  send::BatchConfirmation confirmation;
+  const bool verify = send::ShouldVerifyCopies(deleteAfter, settings_.VerifyCopies, verifyRequested_);
+  runningCounter_ = 0;
+  batchCancelled_ = false;
+  confirmation.confirmed = device_.ConfirmBatch(verify, confirmation.unconfirmed, confirmation.listComplete) != 0;
+  // A failed flush may have left sources whose copies are fine; only
+  // confirmed copies let their sources go.
+  std::vector<std::string> kept =
+      sourcesToDelete.DeleteConfirmed(confirmation, [](const std::string& source) { std::remove(source.c_str()); });
+  if (confirmation.confirmed) {
+    if (!noCompletionSound) sounds_.PlaySound(send::kSafeSound, 1);
+    return true;
+  }
+  sounds_.StopSound();
+  ShowDeviceError(-1, 0, false);
+  ShowMessage(send::UnconfirmedMessage(confirmation, !kept.empty()), PromptOptions().Icon(PromptIcon::Warning));
+  return false;
 }
 
 void CQLUI::BuildSendOptions(send::SendOptions& options, const std::string& source) const {
@@ -235,12 +272,15 @@ int CQLUI::OnDeviceProgress(int phase, uint32_t done, uint32_t total) {
     suffix = " -- " + std::string(batchOptions_->record.status,
                                   strnlen(batchOptions_->record.status, sizeof batchOptions_->record.status));
   }
-  // While a file is written the bar moves inside it, so a long file is heard moving too.
-  bool goOn = phase == DV_PHASE_WRITE && batchCount_ > 0
-                  ? progress_->Update((batchNumber_ - 1) * 100 + percent, batchCount_ * 100)
-                  : progress_->Update(-1, -1);
+  // While a file is written or read back the bar moves inside it, so a long file is heard moving too.
+  bool goOn;
+  if (phase == DV_PHASE_VERIFY) goOn = progress_->Update(percent, 100);
+  else if (phase == DV_PHASE_WRITE && batchCount_ > 0)
+    goOn = progress_->Update((batchNumber_ - 1) * 100 + percent, batchCount_ * 100);
+  else goOn = progress_->Update(-1, -1);
   if (goOn) {
-    progress_->SetCaption("Sending " + std::to_string(batchNumber_) + " of " + std::to_string(batchCount_) + suffix);
+    if (phase == DV_PHASE_VERIFY) progress_->SetCaption("Checking the files on the Quillet -- " + std::to_string(percent) + "%");
+    else progress_->SetCaption("Sending " + std::to_string(batchNumber_) + " of " + std::to_string(batchCount_) + suffix);
     return 0;
   }
   batchCancelled_ = true;
@@ -254,7 +294,8 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
   if (!folder.empty()) {
     if (folder[0] != '\\') folder = JoinPath(currentDeviceFolder_, folder);
     if (folder != "\\") folder += '\\';
-    if (!EnsureDeviceFolder(folder)) {
+    // A batch of thousands of files into a few folders asks for each folder once.
+    if (!batchFolders_.count(folder) && !EnsureDeviceFolder(folder)) {
       sounds_.StopSound();
       if (IsCardFull()) {
         ReportCardFull();
@@ -263,6 +304,7 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
       ShowDeviceError(-1, 0, false);
       return 1;
     }
+    batchFolders_.insert(folder);
   }
   // Only "/" separates a PC path; the name becomes a device name by the one
   // FAT-safe rule, so "a: b.txt" and "a\\b.txt" keep their whole names.
@@ -293,6 +335,7 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
   }
 
   std::string sendPath = source;
+  lastSentPath_ = sendPath;
   std::string fileTitle;
   if (!note) {
     if (title) fileTitle = *title;
@@ -309,6 +352,7 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
       send::MarkAsSpeechFromText(options);
       speechFile.Hold(wav);
       sendPath = wav;
+      lastSentPath_ = sendPath;
       useEx = true;
     }
   }

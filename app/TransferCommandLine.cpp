@@ -47,6 +47,7 @@ void TransferCommandLine::ParseArgument(const std::string& arg, bool last) {
     else if (name == "updated") updated = true;
     else if (name == "q") quiet = true;
     else if (name == "del") deleteAfterSend = true;
+    else if (name == "verify") verify = true;
     else if (name == "qlfolder" && !last) folderExpected = true;
     // "qlfolder" as the last argument is ignored; unknown switches are
     // reported by the program before it does anything.
@@ -72,7 +73,7 @@ void TransferCommandLine::ParseArgument(const std::string& arg, bool last) {
 }
 
 unsigned TransferCommandLine::HandoffFlags() const {
-  return (quiet ? 1u : 0u) | (deleteAfterSend ? 2u : 0u) | (noProgress ? 4u : 0u);
+  return (quiet ? 1u : 0u) | (deleteAfterSend ? 2u : 0u) | (noProgress ? 4u : 0u) | (verify ? 8u : 0u);
 }
 
 std::vector<std::string> TransferCommandLine::Files() const { return SplitFileList(fileList); }

@@ -23,6 +23,7 @@ struct TransferCommandLine {
   std::string fileList;  // each file followed by "\n"
   bool quiet = false;
   bool deleteAfterSend = false;
+  bool verify = false;  // read every copy back from the card ("verify")
   bool folderExpected = false;
   bool letterExpected = false;
   // Words given as switches that are none of ql's, as they were written.
@@ -33,7 +34,8 @@ struct TransferCommandLine {
   // One argument; `last` marks the last argument of the line.
   void ParseArgument(const std::string& arg, bool last);
 
-  // Flag bits handed to the running instance: 1 quiet, 2 delete after send, 4 no progress.
+  // Flag bits handed to the running instance: 1 quiet, 2 delete after send,
+  // 4 no progress, 8 verify.
   unsigned HandoffFlags() const;
   // The file list as separate paths.
   std::vector<std::string> Files() const;

@@ -33,6 +33,7 @@ const Field kFields[] = {
     {"SyncOnConnect", &TransferSettings::SyncOnConnect},
     {"SyncNotes", &TransferSettings::SyncNotes},
     {"TempPath", &TransferSettings::TempPath},
+    {"VerifyCopies", &TransferSettings::VerifyCopies},
 };
 
 }  // namespace

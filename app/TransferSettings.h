@@ -35,6 +35,10 @@ struct TransferSettings {
   long SyncOnConnect = 1;
   long SyncNotes = 1;
   std::string TempPath;
+  // 1: every batch's copies are read back from the card before it counts as
+  // done; 0: only when the sources are deleted after sending, which is always
+  // verified.
+  long VerifyCopies = 0;
 
   // Reads every value in table order; a missing value, or a number stored as
   // something that is not a whole number, takes its default. `defaultTempPath`

@@ -18,7 +18,7 @@ enum : int {
   kRenameFile, kExists, kIsLocked, kLockFolder, kLockFile, kGetAttributes, kSetAttributes,
   kGetAvailableSpace, kGetSpaceString, kCanBeFiltered, kGetDefaultFileTitle, kGetErrorMessage,
   kGetErrorNumber, kSetOutputFolder, kGetDeviceInfo, kUpdateDevice, kCanBeFilteredEx, kSendFileEx,
-  kGetAttributesEx, kSetAttributesEx
+  kGetAttributesEx, kSetAttributesEx, kConfirmBatch
 };
 
 constexpr size_t kTextBuffer = 256;
@@ -349,6 +349,29 @@ int32_t DeviceBinding::SetModifiedTime(const std::string& path, uint32_t time) {
   if (!GetAttributes(path, record)) return 0;
   record.modified = time;
   return SetAttributes(path, record);
+}
+
+int32_t DeviceBinding::ConfirmBatch(bool verify, std::vector<std::string>& unconfirmed, bool& complete) {
+  unconfirmed.clear();
+  complete = true;
+  auto f = Entry<int32_t (*)(int32_t, char*, int32_t, int32_t*)>(kConfirmBatch);
+  if (!f) {
+    complete = false;
+    return 0;
+  }
+  std::vector<char> buffer(kListBuffer, '\0');
+  int32_t count = 0;
+  int32_t r = f(verify ? DV_CONFIRM_VERIFY : 0, buffer.data(), static_cast<int32_t>(kListBuffer - 1), &count);
+  if (r) return r;
+  std::string list = buffer.data();
+  for (size_t start = 0; start < list.size();) {
+    size_t end = list.find('\n', start);
+    if (end == std::string::npos) end = list.size();
+    if (end > start) unconfirmed.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  complete = count <= static_cast<int32_t>(unconfirmed.size());
+  return r;
 }
 
 int32_t DeviceBinding::GetExtendedValues(const std::string& path, int32_t& at36, int32_t& at24) {

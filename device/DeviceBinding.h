@@ -1,12 +1,13 @@
 #pragma once
 // The run-time binding of the device library: loads DvLink.so from the
-// program folder, resolves its 33 entry points and offers one plain operation
+// program folder, resolves its 34 entry points and offers one plain operation
 // per entry point. The binding shows no message; every operation reports
 // failure by its result (0), after which GetErrorNumber and GetErrorMessage
 // tell why. Operations on a binding that holds no library return 0.
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "device/DvLink.h"
 
@@ -25,7 +26,7 @@ class DeviceBinding {
       "DV_GetAvailableSpace", "DV_GetSpaceString",  "DV_CanBeFiltered",    "DV_GetDefaultFileTitle",
       "DV_GetErrorMessage",  "DV_GetErrorNumber",   "DV_SetOutputFolder",  "DV_GetDeviceInfo",
       "DV_UpdateDevice",     "DV_CanBeFilteredEx",  "DV_SendFileEx",       "DV_GetAttributesEx",
-      "DV_SetAttributesEx"};
+      "DV_SetAttributesEx",  "DV_ConfirmBatch"};
 
   // `programFolder` is where DvLink.so lies; empty means the running
   // program's own folder.
@@ -86,6 +87,10 @@ class DeviceBinding {
                      int32_t length, int32_t protectedAudio, DvSendOptions& options);
   int32_t GetAttributesEx(const std::string& path, DvAttributesEx& record);
   int32_t SetAttributesEx(const std::string& path, const DvAttributesEx& record);
+  // Ends a batch of sends (DV_ConfirmBatch): 1 when every file of the batch
+  // is confirmed on the card. On 0, `unconfirmed` holds the PC paths of the
+  // files that are not, and `complete` tells whether that list names them all.
+  int32_t ConfirmBatch(bool verify, std::vector<std::string>& unconfirmed, bool& complete);
 
   // Built on the attribute operations.
   // Size and modification time; the output stays as it was when the read fails.

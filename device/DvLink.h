@@ -22,17 +22,28 @@
  * library's own ".quillet" folder or one of its temporary files is refused
  * with error 5: no path ever leads outside the card.
  *
- * Writes are atomic: a file is written under a temporary name in its target
- * folder, flushed to the card (the file and its folder) and only then renamed
- * to its real name. A full card, a cancelled send or a card removed during a
- * send never leaves a partial file under the real name.
+ * Writes are atomic: a file is written whole under a temporary name in its
+ * target folder and only then renamed to its real name. A full card, a
+ * cancelled send or a card removed during a send never leaves a partial file
+ * under the real name.
+ *
+ * Durability is per batch, not per file: a send returns once the file has its
+ * real name, before it is flushed to the medium. The caller ends every batch
+ * of sends (one file or thousands) with DV_ConfirmBatch, which flushes the
+ * card's file system once and, when asked, reads every copy back from the
+ * medium. Only a file that DV_ConfirmBatch confirmed is known to be on the
+ * card; a caller deletes a source only then. When the card is attached again
+ * after it was pulled, temporary files left behind are swept away and the
+ * attributes of files that are no longer there are forgotten.
  *
  * Conversions done by DV_SendFile and DV_SendFileEx:
  *  - ".txt": stored as UTF-8 text with CR LF line ends. The source may be
- *    UTF-8 (a byte-order mark is dropped), UTF-16 with a byte-order mark, or
- *    Windows-1252. Unless the send options say "line oriented", the lines of
- *    a paragraph are joined with single blanks; a paragraph ends at an empty
- *    line, and a line that begins with a blank or a tab starts a new one.
+ *    UTF-8 (a byte-order mark is dropped), UTF-16 with a byte-order mark or
+ *    without one (found by its zero bytes), or Windows-1252. A text of any
+ *    size is converted piece by piece, in memory that does not grow with it.
+ *    Unless the send options say "line oriented", the lines of a paragraph
+ *    are joined with single blanks; a paragraph ends at an empty line, and a
+ *    line that begins with a blank or a tab starts a new one.
  *  - Section markers: when the send options have markers on, the markers are
  *    read from "sections.ini" (section "Sections", keys "1", "2", ... up to
  *    the first missing or empty key) in the data folder the options name. A
@@ -69,7 +80,7 @@ extern "C" {
 
 /* The library file in the program folder. */
 #define DV_LIBRARY_FILE "DvLink.so"
-#define DV_ENTRY_POINT_COUNT 33
+#define DV_ENTRY_POINT_COUNT 34
 
 /* The fixed argument of DV_IsConnected ("QLNK"); any other value is error 5. */
 #define DV_CONNECT_KEY 0x514C4E4Bu
@@ -92,6 +103,7 @@ extern "C" {
 /* Progress phases given to the callback. */
 #define DV_PHASE_CONVERT 2 /* the file is being prepared; done and total 0 and 1 */
 #define DV_PHASE_WRITE 5   /* the data is being written; done and total in bytes */
+#define DV_PHASE_VERIFY 6  /* DV_ConfirmBatch reads the copies back; done and total in bytes */
 
 /* Error numbers. Only ever appended to, never renumbered. */
 #define DV_OK 0
@@ -113,6 +125,9 @@ extern "C" {
 /* A list did not fit the caller's buffer; see DV_GetFolders. */
 #define DV_ERR_BUFFER_TOO_SMALL 16
 
+/* Flags of DV_ConfirmBatch. */
+#define DV_CONFIRM_VERIFY 0x1 /* read every copy back from the medium and compare it */
+
 /* System error numbers used as sub-codes of error 1 (the platform numbers the
  * program's callers know). */
 #define DV_SUBCODE_DISK_FULL 112
@@ -127,9 +142,14 @@ extern "C" {
  * The progress callback, set by DV_Initialize. While a file is sent it gets
  * the phase, 0, the amount done, the total and 0. For files of 2 GiB and more
  * done and total are both scaled down by the same power of two. It is called
- * at least once at the start and once when all data is written, before the
- * file gets its real name. A non-zero answer cancels the send: the library
- * removes what it wrote and fails with error 15.
+ * at least once at the start, again at least for every MiB converted or
+ * written (so that a window stays responsive during a long file), and once
+ * when all data is written, before the file gets its real name. While a text
+ * is converted, done and total count the bytes of the source. A non-zero
+ * answer cancels the send: the library removes what it wrote and fails with
+ * error 15. DV_ConfirmBatch calls it too while it reads copies back (phase
+ * DV_PHASE_VERIFY); a non-zero answer there leaves the files not yet read
+ * unconfirmed and fails with error 15.
  */
 typedef int32_t (*DvProgressCallback)(int32_t phase, int32_t reserved1, int32_t done,
                                       int32_t total, int32_t reserved2);
@@ -288,6 +308,25 @@ DV_API int32_t DV_SendFileEx(const char* pcPath, const char* devicePath, const c
                              DvSendOptions* options);
 DV_API int32_t DV_GetAttributesEx(const char* path, DvAttributesEx* record);
 DV_API int32_t DV_SetAttributesEx(const char* path, const DvAttributesEx* record);
+/*
+ * Ends a batch: flushes everything the library wrote to the card since the
+ * last DV_ConfirmBatch (the files sent, their folders and attributes) with one
+ * flush of the card's file system. With DV_CONFIRM_VERIFY it then reads every
+ * file sent in the batch back from the medium (its cached pages dropped first)
+ * and compares it: a copied file with its source, which must also be
+ * unchanged since it was sent; a converted file (text, re-timed audio) with
+ * the hash of the converted bytes taken while they were written.
+ * Returns 1 when every file of the batch is confirmed on the card. On 0 the
+ * last error tells why (error 4 when the card left before or during the
+ * flush) and `unconfirmed` receives the PC paths, as given to DV_SendFile or
+ * DV_SendFileEx, of the files that are not confirmed, each ending in "\n": all
+ * of the batch when the flush failed, else those whose copy did not match.
+ * Names that do not fit are left out; `count` (may be null) receives the
+ * number of unconfirmed files, which is then larger than the lines given.
+ * `unconfirmed` may be null with `capacity` 0. The batch is forgotten either
+ * way; the next send begins a new one.
+ */
+DV_API int32_t DV_ConfirmBatch(int32_t flags, char* unconfirmed, int32_t capacity, int32_t* count);
 
 #ifdef __cplusplus
 }  /* extern "C" */

@@ -21,7 +21,7 @@ inline constexpr char kHandoffSocketName[] = "QuilletTransferWndClass";
 
 enum HandoffCode : uint32_t {
   kBringToFront = 0x0000,
-  kSendHanded = 0x8066,    // wparam: 1 quiet, 2 delete after send, 4 no progress
+  kSendHanded = 0x8066,    // wparam: 1 quiet, 2 delete after send, 4 no progress, 8 verify
   kMediaChange = 0x8067,   // payload: the volume path; wparam 1 when the medium left
   kDeviceCheck = 0x8068,
   kLastResult = 0x8069,

@@ -174,6 +174,7 @@ int TransferApp::Run(int argc, char** argv) {
         if (!line.fileList.empty()) {
           window.SetQuiet(line.quiet);
           window.SetDeleteAfterSend(line.deleteAfterSend);
+          window.SetVerifyCopies(line.verify);
           window.SetNoProgress(line.noProgress);
           // Without a window the progress dialog stands alone on the screen.
           ProgressDialogFactory progress(nullptr);

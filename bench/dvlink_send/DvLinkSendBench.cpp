@@ -1,153 +1,165 @@
-// Benchmark: sends a tree of 2,000 small text files and a few large audio
-// files to a simulated card through DvLink and prints the time against
-// `cp -r` of the same tree (reference), then streams one large file and
-// prints how much the process's peak memory grew.
-//   dvlink_send            the tree, and a 128 MiB stream
-//   dvlink_send --large    the tree, and a 1 GiB stream
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
+// Benchmark: DvLink sends a tree of 2,000 small texts in 40 folders and
+// twenty 10 MB recordings to a simulated card, ending the batch with one
+// DV_ConfirmBatch, against `cp -r` and `cp -r` followed by `sync` of the same
+// tree (the references). Then the peak memory of a process that sends one
+// 1 GiB recording and one 1 GiB text, and, when strace is there, the system
+// calls of the tree's send.
+//   dvlink_send                 all of it
+//   dvlink_send --small         streams of 128 MiB instead of 1 GiB
+// (internal) dvlink_send --send CARD TREE | --stream CARD FILE
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
 
+#include "bench/common/SendBench.h"
 #include "device/DeviceBinding.h"
-#include "platform/Process.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
+using namespace bench;
+
 const std::string kStage = QUILLET_STAGE_DIR;
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-long PeakKiB() {
-  rusage usage {};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-bool Run(std::vector<std::string> argv) {
-  platform::ProcessOptions options;
-  options.quiet = true;
-  options.searchPath = true;
-  return platform::RunProcess(argv, 600000, options).value_or(-1) == 0;
-}
-
-void WriteFile(const fs::path& path, size_t size, char fill) {
-  std::ofstream out(path, std::ios::binary);
-  std::string block(64 * 1024, fill);
-  for (size_t done = 0; done < size; done += block.size())
-    out.write(block.data(), static_cast<std::streamsize>(std::min(block.size(), size - done)));
-}
-
-// 2,000 small texts in 20 folders and four large audio files.
-void MakeTree(const fs::path& tree) {
-  for (int folder = 0; folder < 20; ++folder) {
-    fs::path dir = tree / ("Folder" + std::to_string(folder));
-    fs::create_directories(dir);
-    for (int i = 0; i < 100; ++i) {
-      std::ofstream out(dir / ("note" + std::to_string(i) + ".txt"), std::ios::binary);
-      for (int line = 0; line < 20 + (i % 40); ++line) out << "Line " << line << " of a small text file.\n";
-    }
-  }
-  fs::create_directories(tree / "Audio");
-  for (int i = 0; i < 4; ++i) WriteFile(tree / "Audio" / ("track" + std::to_string(i) + ".mp3"), 16u << 20, 'a');
-}
 
 DvSendOptions Options() {
   DvSendOptions options;
   std::memset(&options, 0, sizeof options);
   options.size = DV_SEND_OPTIONS_SIZE;
   options.key = DV_SEND_OPTIONS_KEY;
-  options.lineOriented = 1;
   options.sectionsOff = 1;
   return options;
 }
 
-bool SendTree(device::DeviceBinding& binding, const fs::path& tree, size_t& files) {
+bool Bind(device::DeviceBinding& binding) {
+  return binding.Load() && binding.Initialize(nullptr, 0) && binding.IsConnected();
+}
+
+// Sends the tree below the card's root as the program does: folders made,
+// each file sent, one confirmation at the end.
+bool SendTree(device::DeviceBinding& binding, const fs::path& tree, bool verify, size_t& files, int& folders) {
   DvSendOptions options = Options();
+  const std::string top = "\\" + tree.filename().string();
+  if (!binding.MakeFolder(top)) return false;
+  ++folders;
   for (const auto& folder : fs::directory_iterator(tree)) {
-    const std::string deviceFolder = "\\" + folder.path().filename().string();
+    const std::string deviceFolder = top + "\\" + folder.path().filename().string();
     if (!binding.MakeFolder(deviceFolder)) return false;
+    ++folders;
     for (const auto& file : fs::directory_iterator(folder.path())) {
       const std::string name = file.path().filename().string();
-      if (!binding.SendFile(file.path().string(), deviceFolder + "\\" + name, name.c_str(), options, 0)) return false;
+      const std::string target = deviceFolder + "\\" + name;
+      const bool audio = file.path().extension() == ".mp3";
+      int32_t ok = audio ? binding.SendFileEx(file.path().string(), target, name.c_str(), 0, -1, 0, options)
+                         : binding.SendFile(file.path().string(), target, name.c_str(), options, 0);
+      if (!ok) return false;
       ++files;
     }
   }
-  return true;
+  std::vector<std::string> unconfirmed;
+  bool complete = true;
+  return binding.ConfirmBatch(verify, unconfirmed, complete) == 1;
+}
+
+
+int ChildSend(const std::string& card, const fs::path& tree) {
+  (void)card;
+  device::DeviceBinding binding(kStage);
+  if (!Bind(binding)) return 2;
+  size_t files = 0;
+  int folders = 0;
+  return SendTree(binding, tree, false, files, folders) ? 0 : 1;
+}
+
+int ChildStream(const fs::path& file) {
+  device::DeviceBinding binding(kStage);
+  if (!Bind(binding)) return 2;
+  DvSendOptions options = Options();
+  const std::string name = file.filename().string();
+  if (!binding.SendFile(file.string(), "\\" + name, name.c_str(), options, 0)) return 1;
+  std::vector<std::string> unconfirmed;
+  bool complete = true;
+  return binding.ConfirmBatch(false, unconfirmed, complete) == 1 ? 0 : 1;
+}
+
+std::string NewCard(const fs::path& work, const std::string& name) {
+  const std::string card = (work / name).string();
+  Run({kStage + "/qlcard", "detach", "--all"});
+  Run({kStage + "/qlcard", "create", card, "--capacity", "0"});
+  Run({kStage + "/qlcard", "attach", card});
+  return card;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool large = argc > 1 && std::strcmp(argv[1], "--large") == 0;
-  char pattern[] = "/tmp/dvlink-bench-XXXXXX";
+  if (argc == 4 && std::strcmp(argv[1], "--send") == 0) return ChildSend(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "--stream") == 0) return ChildStream(argv[3]);
+  const bool small = argc > 1 && std::strcmp(argv[1], "--small") == 0;
+
+  char pattern[] = "/var/tmp/dvlink-bench-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const fs::path work = pattern;
   setenv("XDG_RUNTIME_DIR", (work / "run").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (work / "config").c_str(), 1);
   fs::create_directories(work / "run");
-  const fs::path card = work / "card";
-  if (!Run({kStage + "/qlcard", "create", card.string(), "--capacity", "8G"}) ||
-      !Run({kStage + "/qlcard", "attach", card.string()})) {
-    fprintf(stderr, "qlcard failed\n");
-    return 1;
-  }
-  device::DeviceBinding binding(kStage);
-  if (!binding.Load() || !binding.Initialize(nullptr, 0) || !binding.IsConnected()) {
-    fprintf(stderr, "DvLink could not be loaded or finds no card\n");
-    return 1;
-  }
-
-  // A large file streamed: the peak memory must not grow with its size.
-  const size_t streamSize = large ? (1ull << 30) : (128ull << 20);
-  const fs::path big = work / "big.mp3";
-  WriteFile(big, streamSize, 'b');
-  const long before = PeakKiB();
-  DvSendOptions options = Options();
-  auto start = std::chrono::steady_clock::now();
-  if (!binding.SendFile(big.string(), "\\big.mp3", "Big", options, 0)) {
-    fprintf(stderr, "streaming failed\n");
-    return 1;
-  }
-  const double streamSeconds = Seconds(start);
-  printf("stream %zu MiB: %.2f s, peak memory %ld KiB before, %ld KiB after (grew %ld KiB)\n",
-         streamSize >> 20, streamSeconds, before, PeakKiB(), PeakKiB() - before);
-  binding.RemoveFile("\\big.mp3");
-  fs::remove(big);
-
   const fs::path tree = work / "tree";
   MakeTree(tree);
-  Run({"sync"});
-  start = std::chrono::steady_clock::now();
-  if (!Run({"cp", "-r", tree.string(), (work / "copy").string()})) return 1;
-  const double copySeconds = Seconds(start);
-  // A second reference that also waits until the copy is on the disk, as
-  // every DvLink send does.
-  start = std::chrono::steady_clock::now();
-  if (!Run({"cp", "-r", tree.string(), (work / "copy2").string()}) || !Run({"sync", "-f", (work / "copy2").string()}))
-    return 1;
-  const double syncedSeconds = Seconds(start);
-  start = std::chrono::steady_clock::now();
-  size_t files = 0;
-  if (!SendTree(binding, tree, files)) {
-    fprintf(stderr, "sending the tree failed\n");
-    return 1;
-  }
-  const double sendSeconds = Seconds(start);
-  printf("tree of %zu files: DvLink %.2f s, cp -r %.2f s, ratio %.2f (DvLink / cp -r; DvLink flushes every file)\n",
-         files, sendSeconds, copySeconds, sendSeconds / copySeconds);
-  printf("against cp -r followed by sync: %.2f s, ratio %.2f\n", syncedSeconds, sendSeconds / syncedSeconds);
+  const size_t treeFiles = CountFiles(tree);
+  const References refs = TimeReferences(tree, work);
 
-  Run({kStage + "/qlcard", "detach", card.string()});
+  device::DeviceBinding binding(kStage);
+  auto timeSend = [&](bool verify) {
+    double best = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+      const std::string name = "card-" + std::to_string(round);
+      NewCard(work, name);
+      if (!Bind(binding)) {
+        std::fprintf(stderr, "DvLink could not be loaded or finds no card\n");
+        std::exit(1);
+      }
+      Run({"sync"});
+      size_t files = 0;
+      int folders = 0;
+      auto start = std::chrono::steady_clock::now();
+      if (!SendTree(binding, tree, verify, files, folders)) {
+        std::fprintf(stderr, "sending the tree failed\n");
+        std::exit(1);
+      }
+      best = std::min(best, Seconds(start));
+      binding.Unload();
+      fs::remove_all(work / name);
+    }
+    return best;
+  };
+  const double send = timeSend(false);
+  std::printf("tree: %zu files (%d small texts in %d folders, %d recordings of about 10 MB); best of %d\n", treeFiles,
+              kFolders * kFilesPerFolder, kFolders, kRecordings, kRounds);
+  PrintRatios("DvLink send + confirm", send, refs);
+  const double verified = timeSend(true);
+  std::printf("%-28s %7.2f s | ratio to cp -r + sync %5.2f (every copy read back from the card)\n",
+              "DvLink send + verify", verified, verified / refs.copySync);
+
+  // Peak memory of one process sending one large file, each kind on its own.
+  const uint64_t streamSize = small ? (128ull << 20) : (1ull << 30);
+  for (const char* kind : {"mp3", "txt"}) {
+    const fs::path big = work / (std::string("big.") + kind);
+    WriteLargeFile(big, streamSize, tree / "Audio" / "Recording0.mp3");
+    NewCard(work, std::string("card-") + kind);
+    long peak = 0;
+    auto start = std::chrono::steady_clock::now();
+    int code = RunMeasured({argv[0], "--stream", "-", big.string()}, peak);
+    std::printf("one %llu MiB .%s: %.2f s, exit %d, peak memory %.1f MiB (goal <= 64 MiB)\n",
+                static_cast<unsigned long long>(streamSize >> 20), kind, Seconds(start), code, peak / 1024.0);
+    fs::remove(big);
+    fs::remove_all(work / (std::string("card-") + kind));
+  }
+
+  if (HaveProgram("strace")) {
+    const std::string card = NewCard(work, "card-strace");
+    const fs::path summary = work / "strace.txt";
+    Run({"strace", "-c", "-f", "-o", summary.string(), argv[0], "--send", card, tree.string()});
+    PrintStrace(summary, treeFiles, kFolders + 2);  // the tree, its folders and "Audio"
+  } else {
+    std::printf("strace is not installed: no system-call summary\n");
+  }
+  Run({kStage + "/qlcard", "detach", "--all"});
   fs::remove_all(work);
   return 0;
 }

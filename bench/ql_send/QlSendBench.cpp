@@ -1,57 +1,38 @@
-// Benchmark: the program ql sends a tree of 2,000 small text files and a few
-// large audio files to a simulated card from the command line
-// (`ql /q /noprogress TREE`), against `cp -r` of the same tree (reference)
-// and against `cp -r` followed by `sync` (a copy that is on the disk).
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <unistd.h>
-#include <vector>
+// Benchmark: the program ql sends a tree of 2,000 small texts in 40 folders
+// and twenty 10 MB recordings to a simulated card from the command line
+// (`ql /q /noprogress TREE`, sounds off, as a user may set them), against
+// `cp -r` of the same tree and `cp -r` followed by `sync` (a copy that is on
+// the disk, as ql's is when it ends). Then the peak memory of ql sending one
+// 1 GiB recording and one 1 GiB text, and, when strace is there, the system
+// calls of the tree's send.
+//   ql_send_bench            all of it
+//   ql_send_bench --small    streams of 128 MiB instead of 1 GiB
+#include <cstring>
 
-#include "platform/Process.h"
-
-namespace fs = std::filesystem;
+#include "bench/common/SendBench.h"
 
 namespace {
 
+using namespace bench;
+
 const std::string kStage = QUILLET_STAGE_DIR;
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+std::string NewCard(const fs::path& work, const std::string& name) {
+  const std::string card = (work / name).string();
+  Run({kStage + "/qlcard", "detach", "--all"});
+  Run({kStage + "/qlcard", "create", card, "--capacity", "0"});
+  Run({kStage + "/qlcard", "attach", card});
+  return card;
 }
 
-int Run(const std::vector<std::string>& argv) {
-  platform::ProcessOptions options;
-  options.quiet = true;
-  options.searchPath = true;
-  return platform::RunProcess(argv, 1800000, options).value_or(-1);
-}
-
-void MakeTree(const fs::path& tree) {
-  for (int folder = 0; folder < 20; ++folder) {
-    fs::path dir = tree / ("Folder" + std::to_string(folder));
-    fs::create_directories(dir);
-    for (int i = 0; i < 100; ++i) {
-      std::ofstream out(dir / ("note" + std::to_string(i) + ".txt"), std::ios::binary);
-      for (int line = 0; line < 20 + (i % 40); ++line) out << "Line " << line << " of a small text file.\n";
-    }
-  }
-  // Four real recordings of five minutes (about 4.8 MB each), as a user sends them.
-  fs::path wav = tree.parent_path() / "tone.wav";
-  Run({"sox", "-n", "-r", "22050", "-c", "1", wav.string(), "synth", "300", "sine", "440"});
-  fs::path mp3 = tree / "Large0.mp3";
-  Run({"lame", "--quiet", "-b", "128", wav.string(), mp3.string()});
-  fs::remove(wav);
-  for (int i = 1; i < 4; ++i) fs::copy_file(mp3, tree / ("Large" + std::to_string(i) + ".mp3"));
-}
 
 }  // namespace
 
-int main() {
-  fs::path work = fs::temp_directory_path() / ("ql-send-bench-" + std::to_string(getpid()));
+int main(int argc, char** argv) {
+  const bool small = argc > 1 && std::strcmp(argv[1], "--small") == 0;
+  char pattern[] = "/var/tmp/ql-send-bench-XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  const fs::path work = pattern;
   fs::create_directories(work / "run");
   setenv("XDG_RUNTIME_DIR", (work / "run").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (work / "config").c_str(), 1);
@@ -59,31 +40,61 @@ int main() {
   setenv("XDG_CACHE_HOME", (work / "cache").c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   setenv("QL_PROMPT_LOG", (work / "prompts.log").c_str(), 1);
-  // The sounds play in real time (one after every file): the benchmark
-  // measures the transfer, so they are off, as a user may set them.
   fs::create_directories(work / "config/OVR/Quillet Transfer");
   std::ofstream(work / "config/OVR/Quillet Transfer/settings.ini") << "[Settings]\nSounds=0\n";
-  fs::path tree = work / "tree";
+  const fs::path tree = work / "tree";
   MakeTree(tree);
+  const size_t files = CountFiles(tree);
+  const References refs = TimeReferences(tree, work);
 
-  auto start = std::chrono::steady_clock::now();
-  Run({"cp", "-r", tree.string(), (work / "copy").string()});
-  double copy = Seconds(start);
-  start = std::chrono::steady_clock::now();
-  Run({"cp", "-r", tree.string(), (work / "copy2").string()});
-  Run({"sync"});
-  double copySync = Seconds(start);
+  auto timeSend = [&](const std::vector<std::string>& switches, int& code) {
+    double best = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+      const std::string name = "card-" + std::to_string(round);
+      NewCard(work, name);
+      Run({"sync"});
+      std::vector<std::string> argv{kStage + "/ql"};
+      argv.insert(argv.end(), switches.begin(), switches.end());
+      argv.push_back(tree.string());
+      auto start = std::chrono::steady_clock::now();
+      code = std::max(code, Run(argv));
+      best = std::min(best, Seconds(start));
+      fs::remove_all(work / name);
+    }
+    return best;
+  };
+  int code = 0, verifyCode = 0;
+  const double send = timeSend({"/q", "/noprogress"}, code);
+  std::printf("tree: %zu files (%d small texts in %d folders, %d recordings of about 10 MB); best of %d; exit code %d\n",
+              files, kFolders * kFilesPerFolder, kFolders, kRecordings, kRounds, code);
+  PrintRatios("ql /q /noprogress TREE", send, refs);
+  const double verified = timeSend({"/q", "/noprogress", "/verify"}, verifyCode);
+  std::printf("%-28s %7.2f s | ratio to cp -r + sync %5.2f (every copy read back; exit code %d)\n",
+              "ql /q /noprogress /verify", verified, verified / refs.copySync, verifyCode);
 
-  std::string card = (work / "card").string();
-  Run({kStage + "/qlcard", "create", card, "--capacity", "1G"});
-  Run({kStage + "/qlcard", "attach", card});
-  start = std::chrono::steady_clock::now();
-  int code = Run({kStage + "/ql", "/q", "/noprogress", tree.string()});
-  double send = Seconds(start);
+  const uint64_t streamSize = small ? (128ull << 20) : (1ull << 30);
+  for (const char* kind : {"mp3", "txt"}) {
+    const fs::path big = work / (std::string("big.") + kind);
+    WriteLargeFile(big, streamSize, tree / "Audio" / "Recording0.mp3");
+    NewCard(work, std::string("card-") + kind);
+    long peak = 0;
+    auto start = std::chrono::steady_clock::now();
+    int streamCode = RunMeasured({kStage + "/ql", "/q", "/noprogress", big.string()}, peak);
+    std::printf("ql sending one %llu MiB .%s: %.2f s, exit %d, peak memory %.1f MiB (goal <= 64 MiB)\n",
+                static_cast<unsigned long long>(streamSize >> 20), kind, Seconds(start), streamCode, peak / 1024.0);
+    fs::remove(big);
+    fs::remove_all(work / (std::string("card-") + kind));
+  }
 
-  std::printf("ql /q /noprogress of 2,000 small and 4 large files: %.2f s (exit code %d)\n", send, code);
-  std::printf("reference cp -r: %.2f s; cp -r then sync: %.2f s\n", copy, copySync);
-  std::printf("ratio to cp -r: %.1f; ratio to cp -r and sync: %.1f (goal 1.3)\n", send / copy, send / copySync);
+  if (HaveProgram("strace")) {
+    NewCard(work, "card-strace");
+    const fs::path summary = work / "strace.txt";
+    Run({"strace", "-c", "-f", "-o", summary.string(), kStage + "/ql", "/q", "/noprogress", tree.string()});
+    PrintStrace(summary, files, kFolders + 2);  // the tree, its folders and "Audio"
+  } else {
+    std::printf("strace is not installed: no system-call summary\n");
+  }
+  Run({kStage + "/qlcard", "detach", "--all"});
   fs::remove_all(work);
   return code == 0 ? 0 : 1;
 }

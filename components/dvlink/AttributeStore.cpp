@@ -37,7 +37,7 @@ std::string SetLine(const std::string& key, const StoredAttributes& a) {
          "\t" + ext + "\t" + AttributeStore::Escape(a.title) + "\n";
 }
 
-bool WriteAllAndSync(int fd, const std::string& text) {
+bool WriteAll(int fd, const std::string& text, bool flush) {
   size_t done = 0;
   while (done < text.size()) {
     ssize_t n = write(fd, text.data() + done, text.size() - done);
@@ -45,7 +45,7 @@ bool WriteAllAndSync(int fd, const std::string& text) {
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
-  return fdatasync(fd) == 0;
+  return !flush || fdatasync(fd) == 0;
 }
 
 }  // namespace
@@ -159,10 +159,11 @@ void AttributeStore::Refresh() {
   knownInode_ = st.st_ino;
 }
 
-bool AttributeStore::Append(const std::string& line) {
+bool AttributeStore::Append(const std::string& line, bool flush) {
   struct stat st {};
   bool fresh = stat(path_.c_str(), &st) != 0 || st.st_size == 0;
-  int fd = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  // Read and write: the last byte is read to find a torn line.
+  int fd = open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return false;
   std::string text = (fresh ? std::string(kHeader) + "\n" : std::string()) + line;
   // A torn line from an earlier removal must not swallow this one.
@@ -170,7 +171,7 @@ bool AttributeStore::Append(const std::string& line) {
     char lastByte = '\n';
     if (pread(fd, &lastByte, 1, st.st_size - 1) == 1 && lastByte != '\n') text = "\n" + text;
   }
-  bool ok = WriteAllAndSync(fd, text);
+  bool ok = WriteAll(fd, text, flush);
   if (fstat(fd, &st) == 0) {
     knownSize_ = st.st_size;
     knownInode_ = st.st_ino;
@@ -187,7 +188,7 @@ bool AttributeStore::Compact() {
   const std::string temp = path_ + ".new";
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return false;
-  bool ok = WriteAllAndSync(fd, text);
+  bool ok = WriteAll(fd, text, true);
   close(fd);
   if (!ok || rename(temp.c_str(), path_.c_str()) != 0) {
     unlink(temp.c_str());
@@ -208,11 +209,29 @@ StoredAttributes AttributeStore::Get(const std::string& key) {
   return it == entries_.end() ? StoredAttributes{} : it->second;
 }
 
-bool AttributeStore::Put(const std::string& key, const StoredAttributes& attributes) {
+bool AttributeStore::Put(const std::string& key, const StoredAttributes& attributes, bool flush) {
   Refresh();
   if (attributes.IsDefault()) return Remove(key);
   entries_[key] = attributes;
-  return Append(SetLine(key, attributes));
+  return Append(SetLine(key, attributes), flush);
+}
+
+bool AttributeStore::Repair() {
+  Refresh();
+  bool changed = false;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    std::string native = root_ + "/" + it->first;
+    for (size_t i = root_.size() + 1; i < native.size(); ++i)
+      if (native[i] == '\\') native[i] = '/';
+    struct stat st {};
+    if (lstat(native.c_str(), &st) != 0 && errno == ENOENT) {
+      it = entries_.erase(it);
+      changed = true;
+    } else {
+      ++it;
+    }
+  }
+  return changed && Compact();
 }
 
 bool AttributeStore::Remove(const std::string& key) {

@@ -1,8 +1,10 @@
 #pragma once
 // Per-file attributes kept on the card in ".quillet/attributes": title, flags,
 // creation time and the extended fields. The file is a log of text lines
-// (the last line about a file wins), appended and flushed for every change,
-// so a change costs one short write however many files the card holds. It is
+// (the last line about a file wins), appended for every change, so a change
+// costs one short write however many files the card holds. A change on its
+// own (a lock, a rename) is flushed at once; the changes of a send are
+// flushed with the rest of its batch (see BatchConfirmation.h). It is
 // rewritten compactly when it has grown to several times what it holds. A
 // torn last line (a card pulled during a write) is ignored when read.
 //
@@ -32,8 +34,12 @@ class AttributeStore {
 
   // The attributes of a file or folder; defaults when none are stored.
   StoredAttributes Get(const std::string& key);
-  bool Put(const std::string& key, const StoredAttributes& attributes);
+  // `flush` false leaves the line to the flush that ends the batch.
+  bool Put(const std::string& key, const StoredAttributes& attributes, bool flush = true);
   bool Remove(const std::string& key);
+  // Forgets the attributes of files and folders that are no longer on the
+  // card (a card pulled before its batch was flushed); true when it changed.
+  bool Repair();
   // Moves the attributes of `from` and of everything below it to `to`.
   bool Move(const std::string& from, const std::string& to);
 
@@ -42,7 +48,7 @@ class AttributeStore {
 
  private:
   void Refresh();
-  bool Append(const std::string& line);
+  bool Append(const std::string& line, bool flush = true);
   bool Compact();
   void Apply(const std::string& line);
 

@@ -31,13 +31,17 @@ std::string MakeWorkFolder(const DvSendOptions& options) {
 
 }  // namespace
 
-Status ConvertAudio(const std::string& source, const DvSendOptions& options, CardWriter& out) {
+bool RetimesAudio(const std::string& source, const DvSendOptions& options) {
   // Music is stored as it is; speech is re-timed when the user asked for time
   // or pause compression. Only MPEG recordings are re-timed, since the result
   // is MP3 and the file keeps its name on the card.
   bool speech = options.notSpokenWord == 0;
   bool compress = speech && (options.timeCompression != 0 || options.compressPauses != 0);
-  if (!compress || !audiotools::IsMpegAudioPath(source)) return CopyFileRange(source, 0, UINT64_MAX, out);
+  return compress && audiotools::IsMpegAudioPath(source);
+}
+
+Status ConvertAudio(const std::string& source, const DvSendOptions& options, CardWriter& out) {
+  if (!RetimesAudio(source, options)) return CopyFileRange(source, 0, UINT64_MAX, out);
 
   const std::string folder = MakeWorkFolder(options);
   if (folder.empty()) return SystemFail(errno ? errno : EACCES, "Making a work file for " + source);

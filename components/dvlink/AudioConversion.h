@@ -11,6 +11,9 @@
 
 namespace dvlink {
 
+// Whether ConvertAudio re-times the file (else it stores it as it is).
+bool RetimesAudio(const std::string& source, const DvSendOptions& options);
+
 // Writes the device's form of the audio file `source` into `out` (which
 // reports progress, keeps to the card's space and may be cancelled).
 Status ConvertAudio(const std::string& source, const DvSendOptions& options, CardWriter& out);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -25,15 +26,19 @@ std::string TempNameFor() {
   return buf;
 }
 
-Status SyncFolder(const std::string& folder) {
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return SystemFail(errno, "Opening the folder");
-  int rc = fsync(fd);
-  int err = errno;
+// The fault that damages a copy after it was written, as a failing medium
+// would: one bit in the middle of the file.
+void FlipOneBit(const std::string& path, uint64_t offset) {
+  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return;
+  char byte = 0;
+  if (pread(fd, &byte, 1, static_cast<off_t>(offset)) == 1) {
+    byte = static_cast<char>(byte ^ 0x10);
+    if (pwrite(fd, &byte, 1, static_cast<off_t>(offset)) != 1) {
+      // nothing to undo: the fault simply did not happen
+    }
+  }
   close(fd);
-  // Some file systems cannot flush a folder; the rename is still done.
-  if (rc != 0 && err != EINVAL && err != EROFS) return SystemFail(err, "Flushing the folder");
-  return Status::Ok();
 }
 
 }  // namespace
@@ -69,7 +74,11 @@ Status CardWriter::Open(const std::string& folder, const std::string& name) {
       removeAfter_ = *faults.removeAfterBytes;
       left.removeAfterBytes.reset();
     }
-    if (failWith_ || removeArmed_) WriteFaults(context_.cardRoot, left);
+    if (faults.flipBitAfterWrite) {
+      flipBit_ = true;
+      left.flipBitAfterWrite = false;
+    }
+    if (failWith_ || removeArmed_ || flipBit_) WriteFaults(context_.cardRoot, left);
   }
   if (failWith_) {
     if (failWith_ == DV_SUBCODE_DISK_FULL) return CardFull();
@@ -140,8 +149,10 @@ Status CardWriter::WritePiece(const char* data, size_t size) {
     if (n < 0) return SystemFail(errno, "Writing " + finalPath_.substr(finalPath_.find_last_of('/') + 1));
     done += static_cast<size_t>(n);
   }
+  if (hash_) hash_->Add(data, size);
   written_ += size;
   if (slowMs_) std::this_thread::sleep_for(std::chrono::milliseconds(slowMs_));
+  if (!pieceProgress_) return Status::Ok();
   return Progress(DV_PHASE_WRITE, written_, total_ > written_ ? total_ : written_);
 }
 
@@ -157,10 +168,38 @@ Status CardWriter::Write(const char* data, size_t size) {
   return Status::Ok();
 }
 
+bool CardWriter::CopyInKernel(int source, uint64_t offset, uint64_t length, uint64_t& copied, Status& status) {
+  copied = 0;
+  status = Status::Ok();
+  if (fd_ < 0 || hash_ || removeArmed_ || slowMs_ != 0) return false;
+  constexpr uint64_t kCopyPiece = 1 << 20;
+  while (copied < length) {
+    const uint64_t piece = std::min(kCopyPiece, length - copied);
+    if (written_ + piece > context_.budget) {
+      status = CardFull();
+      return true;
+    }
+    loff_t from = static_cast<loff_t>(offset + copied);
+    ssize_t n = copy_file_range(source, &from, fd_, nullptr, static_cast<size_t>(piece), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      // Not every pair of file systems can; nothing was lost by trying.
+      if (copied == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) return false;
+      status = SystemFail(errno, "Writing " + finalPath_.substr(finalPath_.find_last_of('/') + 1));
+      return true;
+    }
+    if (n == 0) break;  // the source became shorter while it was read
+    copied += static_cast<uint64_t>(n);
+    written_ += static_cast<uint64_t>(n);
+    status = Progress(DV_PHASE_WRITE, written_, total_ > written_ ? total_ : written_);
+    if (!status.ok()) return true;
+  }
+  return true;
+}
+
 Status CardWriter::Commit(const std::function<Status()>& beforeRename) {
   if (fd_ < 0) return Fail(DV_ERR_LIBRARY, "The file on the card is not open.");
   if (removeArmed_ && written_ >= removeAfter_) return RemoveCard();
-  if (fsync(fd_) != 0) return SystemFail(errno, "Flushing " + finalPath_.substr(finalPath_.find_last_of('/') + 1));
   if (close(fd_) != 0) {
     fd_ = -1;
     return SystemFail(errno, "Closing the file");
@@ -172,7 +211,8 @@ Status CardWriter::Commit(const std::function<Status()>& beforeRename) {
   if (rename(tempPath_.c_str(), finalPath_.c_str()) != 0) return SystemFail(errno, "Naming the file");
   committed_ = true;
   tempPath_.clear();
-  return SyncFolder(folder_);
+  if (flipBit_) FlipOneBit(finalPath_, written_ / 2);
+  return Status::Ok();
 }
 
 Status CopyFileRange(const std::string& source, uint64_t start, uint64_t length, CardWriter& out) {
@@ -192,6 +232,12 @@ Status CopyFileRange(const std::string& source, uint64_t start, uint64_t length,
   uint64_t left = length == UINT64_MAX || start + length > size ? size - start : length;
   Status s = out.Reserve(left);
   if (s.ok()) s = out.Progress(DV_PHASE_WRITE, 0, left);
+  uint64_t copied = 0;
+  Status copy;
+  if (s.ok() && out.CopyInKernel(fd, start, left, copied, copy)) {
+    close(fd);
+    return copy;
+  }
   std::vector<char> buffer(CardWriter::kPieceSize);
   uint64_t offset = start;
   while (s.ok() && left > 0) {

@@ -1,14 +1,18 @@
 #pragma once
 // Writes one file onto the card atomically: the data goes to a temporary name
-// in the target folder, is flushed to the card (the file, then its folder)
-// and only then gets its real name. Until Commit succeeds the real name is
-// never touched; a writer that is destroyed without a commit removes its
-// temporary file. It also reports progress (a non-zero answer cancels), keeps
-// to the space the card has left, and plays the faults injected into a card.
+// in the target folder and gets its real name only when it is whole. Until
+// Commit succeeds the real name is never touched; a writer that is destroyed
+// without a commit removes its temporary file. Nothing is flushed here: the
+// batch is flushed once when it is confirmed (BatchConfirmation.h). It also
+// reports progress (a non-zero answer cancels), keeps to the space the card
+// has left, hashes what it writes when asked, and plays the faults injected
+// into a card.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "BatchConfirmation.h"
 #include "Status.h"
 
 namespace dvlink {
@@ -38,9 +42,22 @@ class CardWriter {
   // the card cannot take them.
   Status Reserve(uint64_t total);
   Status Write(const char* data, size_t size);
-  // Flushes the file, reports the last progress, runs `beforeRename` (which
-  // may fail the commit), gives the file its real name and flushes the folder.
+  // Copies `length` bytes of an open source from `offset` in the kernel, as
+  // `cp` does, when nothing needs to see the bytes (no hash, no fault that
+  // counts them). `copied` tells how many went; false when this writer or
+  // the file systems cannot copy so, and the caller writes the bytes itself.
+  bool CopyInKernel(int source, uint64_t offset, uint64_t length, uint64_t& copied, Status& status);
+  // Reports the last progress, runs `beforeRename` (which may fail the
+  // commit) and gives the file its real name.
   Status Commit(const std::function<Status()>& beforeRename = {});
+
+  // Hashes every byte written from now on (for data that is not a copy of
+  // its source, so that it can be verified later).
+  void HashWrites() { hash_.emplace(); }
+  Digest WrittenDigest() { return hash_ ? hash_->Finish() : Digest{}; }
+  // The caller reports the progress itself (a conversion whose output size
+  // is not known), so the pieces written do not.
+  void LeaveProgressToCaller() { pieceProgress_ = false; }
 
   // Calls the progress callback; error 15 when it answers non-zero.
   Status Progress(int phase, uint64_t done, uint64_t total);
@@ -69,6 +86,9 @@ class CardWriter {
   uint32_t slowMs_ = 0;
   bool removed_ = false;
   bool committed_ = false;
+  bool flipBit_ = false;
+  bool pieceProgress_ = true;
+  std::optional<ContentHash> hash_;
 };
 
 // Copies `length` bytes of `source` from `start` (UINT64_MAX: to its end)

@@ -82,11 +82,57 @@ std::string DeviceText(const std::vector<std::string>& names) {
   return text.empty() ? "\\" : text;
 }
 
+void FolderIndex::Remember(const std::string& folder, Folder& f) {
+  struct stat st {};
+  if (stat(folder.c_str(), &st) == 0) {
+    f.changed = st.st_mtim;
+    f.inode = st.st_ino;
+  } else {
+    folders_.erase(folder);
+  }
+}
+
+std::string FolderIndex::Find(const std::string& folder, const std::string& name) {
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0) return {};
+  auto it = folders_.find(folder);
+  const bool current = it != folders_.end() && it->second.inode == st.st_ino &&
+                       it->second.changed.tv_sec == st.st_mtim.tv_sec &&
+                       it->second.changed.tv_nsec == st.st_mtim.tv_nsec;
+  if (!current) {
+    Folder f;
+    f.changed = st.st_mtim;
+    f.inode = st.st_ino;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return {};
+    while (dirent* e = readdir(dir)) f.names.emplace(FoldName(e->d_name), e->d_name);
+    closedir(dir);
+    it = folders_.insert_or_assign(folder, std::move(f)).first;
+  }
+  auto found = it->second.names.find(FoldName(name));
+  return found == it->second.names.end() ? std::string() : found->second;
+}
+
+void FolderIndex::Added(const std::string& folder, const std::string& name) {
+  auto it = folders_.find(folder);
+  if (it == folders_.end()) return;
+  it->second.names.insert_or_assign(FoldName(name), name);
+  Remember(folder, it->second);
+}
+
+void FolderIndex::Removed(const std::string& folder, const std::string& name) {
+  auto it = folders_.find(folder);
+  if (it == folders_.end()) return;
+  it->second.names.erase(FoldName(name));
+  Remember(folder, it->second);
+}
+
 namespace {
 
 // The stored name in `folder` that matches `name`: the exact name first, then
 // one that differs only in case. Empty when there is none.
-std::string FindEntry(const std::string& folder, const std::string& name, struct stat& st, int& err) {
+std::string FindEntry(const std::string& folder, const std::string& name, struct stat& st, int& err,
+                      FolderIndex* index) {
   err = 0;
   std::string exact = folder + "/" + name;
   if (lstat(exact.c_str(), &st) == 0) return name;
@@ -94,9 +140,11 @@ std::string FindEntry(const std::string& folder, const std::string& name, struct
     err = errno;
     return {};
   }
-  const std::string folded = FoldName(name);
   std::string found;
-  if (DIR* dir = opendir(folder.c_str())) {
+  if (index) {
+    found = index->Find(folder, name);
+  } else if (DIR* dir = opendir(folder.c_str())) {
+    const std::string folded = FoldName(name);
     while (dirent* e = readdir(dir)) {
       if (FoldName(e->d_name) == folded) {
         found = e->d_name;
@@ -111,7 +159,8 @@ std::string FindEntry(const std::string& folder, const std::string& name, struct
 
 }  // namespace
 
-Status ResolvePath(const std::string& root, const std::vector<std::string>& names, ResolvedPath& out) {
+Status ResolvePath(const std::string& root, const std::vector<std::string>& names, ResolvedPath& out,
+                   FolderIndex* index) {
   out = ResolvedPath{};
   out.native = root;
   out.parent = root;
@@ -121,7 +170,7 @@ Status ResolvePath(const std::string& root, const std::vector<std::string>& name
     const bool last = i + 1 == names.size();
     struct stat st {};
     int err = 0;
-    std::string real = FindEntry(out.native, names[i], st, err);
+    std::string real = FindEntry(out.native, names[i], st, err, index);
     out.parent = out.native;
     if (real.empty()) {
       if (err != 0) return SystemFail(err, "Reading " + DeviceText(names));

@@ -5,6 +5,8 @@
 // (".quillet" at the root, temporary files) cannot be named.
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <unordered_map>
 #include <vector>
 
 #include "Status.h"
@@ -39,9 +41,38 @@ struct ResolvedPath {
   std::string Name() const { return realNames.empty() ? std::string() : realNames.back(); }
 };
 
+// A case-insensitive index of the card folders a batch touches, so that a
+// name that is not stored exactly as given is looked up without listing its
+// folder again: sending thousands of files into one folder stays linear. The
+// library keeps it current as it adds and removes names; a folder whose time
+// of change is not the one last seen (changed from outside) is read again.
+// It is forgotten when the batch ends.
+class FolderIndex {
+ public:
+  // The stored name in the native `folder` that matches `name` without
+  // regard to case; empty when there is none or the folder cannot be read.
+  std::string Find(const std::string& folder, const std::string& name);
+  // The library stored or removed a name in a folder.
+  void Added(const std::string& folder, const std::string& name);
+  void Removed(const std::string& folder, const std::string& name);
+  void Clear() { folders_.clear(); }
+
+ private:
+  struct Folder {
+    std::unordered_map<std::string, std::string> names;  // folded name -> stored name
+    timespec changed{};
+    ino_t inode = 0;
+  };
+  void Remember(const std::string& folder, Folder& f);
+
+  std::unordered_map<std::string, Folder> folders_;
+};
+
 // Finds each name on the card. Every name but the last must be an existing
 // folder (error 9 otherwise); the last may be missing. Links fail with error 5.
-Status ResolvePath(const std::string& root, const std::vector<std::string>& names, ResolvedPath& out);
+// With an index, names that differ in case are found through it.
+Status ResolvePath(const std::string& root, const std::vector<std::string>& names, ResolvedPath& out,
+                   FolderIndex* index = nullptr);
 
 // "\" followed by the names joined with "\".
 std::string DeviceText(const std::vector<std::string>& names);

@@ -337,4 +337,26 @@ DV_API int32_t DV_SetAttributesEx(const char* path, const DvAttributesEx* record
   });
 }
 
+DV_API int32_t DV_ConfirmBatch(int32_t flags, char* unconfirmed, int32_t capacity, int32_t* count) {
+  return Run([&] {
+    if (count) *count = 0;
+    if (capacity < 0 || (!unconfirmed && capacity != 0)) return BadParameter();
+    if (unconfirmed && capacity >= 0) unconfirmed[0] = '\0';
+    std::vector<std::string> paths;
+    dvlink::Status s = library.ConfirmBatch((flags & DV_CONFIRM_VERIFY) != 0, paths);
+    if (count) *count = static_cast<int32_t>(paths.size());
+    if (unconfirmed) {
+      // Whole paths only: those that do not fit are left out, and `count`
+      // tells the caller that some are missing.
+      std::string list;
+      for (const std::string& path : paths) {
+        if (list.size() + path.size() + 1 > static_cast<size_t>(capacity)) break;
+        list += path + "\n";
+      }
+      CopyOut(list, unconfirmed, capacity);
+    }
+    return s;
+  });
+}
+
 }  // extern "C"

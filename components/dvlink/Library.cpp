@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include "CardWriter.h"
 #include "FileTitles.h"
 #include "card/CardLinks.h"
+#include "card/Faults.h"
 #include "card/Firmware.h"
 #include "card/SpaceUsage.h"
 #include "platform/Folders.h"
@@ -75,6 +77,8 @@ Status Library::Initialize(DvProgressCallback callback) {
 }
 
 void Library::ForgetDevice() {
+  batch_.MarkCardLost();
+  index_.Clear();
   device_ = FoundDevice{};
   usingOutputFolder_ = false;
   current_.clear();
@@ -83,11 +87,15 @@ void Library::ForgetDevice() {
 
 void Library::SelectDevice(const FoundDevice& device) {
   device_ = device;
+  index_.Clear();
   usingOutputFolder_ = false;
   current_.clear();
   usage_.reset();
   attributes_.Open(device.root);
+  // A card pulled before its batch was flushed may have lost files whose
+  // attributes were written.
   SweepStaleTemporaryFiles(device.root);
+  attributes_.Repair();
 }
 
 Status Library::RequireCard(bool sendTarget) {
@@ -152,7 +160,7 @@ Status Library::Resolve(const std::string& path, ResolvedPath& out) {
   std::vector<std::string> names;
   Status s = SplitDevicePath(path, device_.root, current_, names);
   if (!s.ok()) return s;
-  return ResolvePath(device_.root, names, out);
+  return ResolvePath(device_.root, names, out, &index_);
 }
 
 Status Library::ResolveOnCard(const std::string& path, ResolvedPath& out) {
@@ -195,11 +203,9 @@ Status Library::MakeFolder(const std::string& path) {
   if (p.realNames.empty() || p.exists) return Fail(DV_ERR_EXISTS);
   if (!IsValidNewName(p.Name())) return Fail(DV_ERR_BAD_PARAMETER, "'" + p.Name() + "' is not a valid folder name.");
   if (mkdir(p.native.c_str(), 0755) != 0) return SystemFail(errno, "Making " + DeviceText(p.realNames));
-  int fd = open(p.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    fsync(fd);
-    close(fd);
-  }
+  index_.Added(p.parent, p.Name());
+  // Not flushed here: a folder made for a send is flushed with its batch,
+  // and an empty folder lost with a pulled card costs no data.
   return Status::Ok();
 }
 
@@ -227,6 +233,7 @@ Status Library::RemoveFolder(const std::string& path) {
     for (const std::string& f : stale) unlink(f.c_str());
   }
   if (rmdir(p.native.c_str()) != 0) return SystemFail(errno, "Removing " + DeviceText(p.realNames));
+  index_.Clear();
   attributes_.Remove(key);
   if (current_.size() >= p.realNames.size() &&
       std::equal(p.realNames.begin(), p.realNames.end(), current_.begin()))
@@ -248,12 +255,13 @@ Status Library::Rename(const std::string& path, const std::string& newName, bool
   std::vector<std::string> target(p.realNames.begin(), p.realNames.end() - 1);
   target.push_back(newName);
   ResolvedPath t;
-  s = ResolvePath(device_.root, target, t);
+  s = ResolvePath(device_.root, target, t, &index_);
   if (!s.ok()) return s;
   // A change of case alone renames the same entry.
   if (t.exists && t.native != p.native) return Fail(DV_ERR_EXISTS);
   const std::string to = p.parent + "/" + newName;
   if (rename(p.native.c_str(), to.c_str()) != 0) return SystemFail(errno, "Renaming " + DeviceText(p.realNames));
+  index_.Clear();
   std::vector<std::string> newNames = target;
   attributes_.Move(p.Key(), ResolvedPath{to, p.parent, newNames, true, p.isFolder}.Key());
   if (current_.size() >= p.realNames.size() && std::equal(p.realNames.begin(), p.realNames.end(), current_.begin()))
@@ -297,6 +305,7 @@ Status Library::RemoveFile(const std::string& path) {
   struct stat st {};
   lstat(p.native.c_str(), &st);
   if (unlink(p.native.c_str()) != 0) return SystemFail(errno, "Removing " + DeviceText(p.realNames));
+  index_.Removed(p.parent, p.Name());
   AdjustUsage(-static_cast<int64_t>(st.st_size));
   attributes_.Remove(p.Key());
   return Status::Ok();
@@ -453,8 +462,74 @@ Status Library::UpdateDevice(const std::string& firmwarePath) {
   s = writer.Open(MetaFolder(device_.root), pending.substr(pending.find_last_of('/') + 1));
   if (s.ok()) s = CopyFileRange(firmwarePath, 0, UINT64_MAX, writer);
   if (s.ok()) s = writer.Commit();
+  // The firmware is installed when the card is unplugged: it must be on the
+  // medium before this returns.
+  if (s.ok()) s = FlushFileSystem(device_.root);
   if (writer.CardRemoved()) ForgetDevice();
   return s;
+}
+
+Status Library::ConfirmBatch(bool verify, std::vector<std::string>& unconfirmed) {
+  unconfirmed.clear();
+  if (!initialized_) return Fail(DV_ERR_NOT_INITIALIZED);
+  BatchRecord batch = std::move(batch_);
+  batch_.Clear();
+  index_.Clear();
+  auto noneConfirmed = [&](Status s) {
+    for (const BatchFile& f : batch.Files()) unconfirmed.push_back(f.pcPath);
+    return s;
+  };
+  const Status gone =
+      Fail(DV_ERR_NOT_CONNECTED, "The Quillet was disconnected before the files sent to it were stored on it.");
+  if (batch.CardLost()) return noneConfirmed(gone);
+  if (device_.handle == 0 && !usingOutputFolder_) return batch.Files().empty() ? Status::Ok() : noneConfirmed(gone);
+  if (!usingOutputFolder_) {
+    if (device_.simulated) {
+      Faults faults = ReadFaults(device_.root);
+      if (faults.removeBeforeFlush) {
+        faults.removeBeforeFlush = false;
+        WriteFaults(device_.root, faults);
+        unlink(device_.link.c_str());
+      }
+    }
+    if (CurrentHandle(device_) != device_.handle) {
+      ForgetDevice();
+      return noneConfirmed(gone);
+    }
+  }
+  Status s = FlushFileSystem(device_.root);
+  // A card pulled during the flush may not have taken all of it.
+  if (s.ok() && !usingOutputFolder_ && CurrentHandle(device_) != device_.handle) {
+    ForgetDevice();
+    s = gone;
+  }
+  if (!s.ok()) return noneConfirmed(s);
+  if (!verify) return Status::Ok();
+  uint64_t total = 0, before = 0;
+  for (const BatchFile& f : batch.Files()) total += f.length;
+  auto progress = [&](uint64_t doneInFile) {
+    if (!callback_) return true;
+    uint64_t done = before + doneInFile, all = total;
+    while (all > static_cast<uint64_t>(INT32_MAX)) {
+      all >>= 1;
+      done >>= 1;
+    }
+    return callback_(DV_PHASE_VERIFY, 0, static_cast<int32_t>(std::min(done, all)), static_cast<int32_t>(all), 0) == 0;
+  };
+  std::string first;
+  bool cancelled = false;
+  for (const BatchFile& f : batch.Files()) {
+    // Once cancelled, the files not read stay unconfirmed.
+    std::string why = cancelled ? std::string("not checked") : VerifyCopy(f, progress, cancelled);
+    before += f.length;
+    if (why.empty()) continue;
+    unconfirmed.push_back(f.pcPath);
+    if (first.empty()) first = why;
+  }
+  if (cancelled) return Fail(DV_ERR_CANCELLED);
+  if (unconfirmed.empty()) return Status::Ok();
+  if (unconfirmed.size() > 1) first += " " + std::to_string(unconfirmed.size() - 1) + " more files were not confirmed.";
+  return Fail(DV_ERR_LIBRARY, first);
 }
 
 }  // namespace dvlink

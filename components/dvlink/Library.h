@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AttributeStore.h"
+#include "BatchConfirmation.h"
 #include "DevicePath.h"
 #include "Status.h"
 #include "card/Discovery.h"
@@ -66,6 +67,9 @@ class Library {
   Status SetOutputFolder(const std::string& folder);
   Status DeviceInfo(std::string& version, uint32_t& serial);
   Status UpdateDevice(const std::string& firmwarePath);
+  // Flushes what the batch wrote and, with `verify`, reads it back; the PC
+  // paths of the files not confirmed go to `unconfirmed`. Ends the batch.
+  Status ConfirmBatch(bool verify, std::vector<std::string>& unconfirmed);
 
   // The last error, kept by the entry points.
   Status last;
@@ -91,6 +95,8 @@ class Library {
   std::vector<std::string> current_;
   std::string outputFolder_;
   AttributeStore attributes_;
+  BatchRecord batch_;
+  FolderIndex index_;  // the folders this batch touched
   std::optional<uint64_t> usage_;
 };
 

@@ -2,7 +2,9 @@
 // make sure the card can take it, write it atomically with its attributes.
 #include <cerrno>
 #include <ctime>
-#include <fstream>
+#include <algorithm>
+#include <fcntl.h>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,15 +16,66 @@
 namespace dvlink {
 namespace {
 
-constexpr uint64_t kLargestText = 256ull * 1024 * 1024;
+// Text is read in pieces of this size; the progress moves with each.
+constexpr size_t kTextPiece = 1 << 20;
 
-Status ReadWhole(const std::string& path, uint64_t size, std::string& text) {
-  if (size > kLargestText) return Fail(DV_ERR_LIBRARY, "The text file '" + path + "' is too large for the Quillet.");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return SystemFail(errno ? errno : EACCES, "Reading " + path);
-  text.assign(std::istreambuf_iterator<char>(in), {});
-  if (in.bad()) return SystemFail(EIO, "Reading " + path);
-  return Status::Ok();
+// The bytes at `offset`, as many as fit the buffer; 0 at the end, -1 on failure.
+ssize_t ReadPiece(int fd, std::vector<char>& buffer, uint64_t offset) {
+  while (true) {
+    ssize_t n = pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
+}
+
+// Writes the device's form of a text file piece by piece, so memory stays
+// flat however large the file is: one pass finds the encoding (it ends early
+// when the start already tells), a second converts and writes.
+Status WriteConvertedText(const std::string& path, uint64_t size, const TextOptions& textOptions, CardWriter& out) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return SystemFail(errno, "Reading " + path);
+  // A small file gets a small buffer: a batch of thousands of notes must not
+  // clear a megabyte for each.
+  std::vector<char> piece(static_cast<size_t>(std::min<uint64_t>(kTextPiece, size + 1)));
+  out.SetStatusText("Converting");
+  Status s = out.Progress(DV_PHASE_CONVERT, 0, size);
+  EncodingDetector detector;
+  uint64_t offset = 0;
+  while (s.ok() && !detector.Decided()) {
+    ssize_t n = ReadPiece(fd, piece, offset);
+    if (n < 0) s = SystemFail(errno, "Reading " + path);
+    if (n <= 0) break;
+    detector.Feed(piece.data(), static_cast<size_t>(n));
+    offset += static_cast<uint64_t>(n);
+    s = out.Progress(DV_PHASE_CONVERT, offset, size);
+  }
+  out.SetStatusText("");
+  TextDecoder decoder(detector.Finish());
+  DeviceTextJoiner joiner(textOptions);
+  // The output's size is known only at its end: progress counts the source.
+  out.LeaveProgressToCaller();
+  if (s.ok()) s = out.Progress(DV_PHASE_WRITE, 0, size);
+  std::string decoded, converted;
+  offset = 0;
+  while (s.ok()) {
+    ssize_t n = ReadPiece(fd, piece, offset);
+    if (n < 0) {
+      s = SystemFail(errno, "Reading " + path);
+      break;
+    }
+    if (n > 0) decoder.Feed(piece.data(), static_cast<size_t>(n), decoded);
+    else decoder.Finish(decoded);
+    joiner.Feed(decoded.data(), decoded.size(), converted);
+    if (n == 0) joiner.Finish(converted);
+    s = out.Write(converted.data(), converted.size());
+    decoded.clear();
+    converted.clear();
+    if (n == 0) break;
+    offset += static_cast<uint64_t>(n);
+    if (s.ok()) s = out.Progress(DV_PHASE_WRITE, offset, size > offset ? size : offset);
+  }
+  close(fd);
+  return s;
 }
 
 }  // namespace
@@ -69,17 +122,16 @@ Status Library::Send(const SendRequest& r) {
   }
   const uint64_t rangeBytes = length == UINT64_MAX || start + length > sourceSize ? sourceSize - start : length;
 
-  std::string text;
-  uint64_t expected = rangeBytes;
+  // A converted text's size is known only once it is written; its source's
+  // size stands in for the check before.
+  const uint64_t expected = rangeBytes;
+  TextOptions textOptions;
   if (kind == FileKind::Text) {
-    s = ReadWhole(r.pcPath, sourceSize, text);
-    if (!s.ok()) return s;
-    TextOptions textOptions;
     textOptions.lineOriented = options.lineOriented != 0;
     if (options.sectionsOff == 0 && options.dataFolder) textOptions.markers = ReadSectionMarkers(options.dataFolder);
-    text = PrepareText(text, textOptions);
-    expected = text.size();
   }
+  // What is not a copy of its source is verified against a hash of what was written.
+  const bool converted = kind == FileKind::Text || (kind == FileKind::Audio && RetimesAudio(r.pcPath, options));
 
   // The new file and the one it replaces are both on the card until the
   // rename. When only the replaced file's room makes it fit, that file goes
@@ -99,16 +151,12 @@ Status Library::Send(const SendRequest& r) {
   }
 
   CardWriter writer(context);
+  if (converted) writer.HashWrites();
   s = writer.Open(target.parent, target.Name());
   if (s.ok()) {
     switch (kind) {
       case FileKind::Text:
-        writer.SetStatusText("Converting");
-        s = writer.Progress(DV_PHASE_CONVERT, 0, 1);
-        if (s.ok()) s = writer.Reserve(text.size());
-        writer.SetStatusText("");
-        if (s.ok()) s = writer.Progress(DV_PHASE_WRITE, 0, text.size());
-        if (s.ok()) s = writer.Write(text.data(), text.size());
+        s = WriteConvertedText(r.pcPath, sourceSize, textOptions, writer);
         break;
       case FileKind::Audio:
         s = ConvertAudio(r.pcPath, options, writer);
@@ -133,12 +181,22 @@ Status Library::Send(const SendRequest& r) {
     s = writer.Commit([&] {
       // A PC output folder keeps no device attributes.
       if (usingOutputFolder_) return Status::Ok();
-      return attributes_.Put(key, a) ? Status::Ok() : SystemFail(errno ? errno : EIO, "Writing the attributes");
+      return attributes_.Put(key, a, false) ? Status::Ok() : SystemFail(errno ? errno : EIO, "Writing the attributes");
     });
   }
   if (writer.CardRemoved()) ForgetDevice();
   if (!s.ok()) return s;
+  if (!target.exists) index_.Added(target.parent, target.Name());
   AdjustUsage(static_cast<int64_t>(writer.Written()) - static_cast<int64_t>(oldSize));
+  BatchFile sent;
+  sent.pcPath = r.pcPath;
+  sent.cardPath = writer.FinalPath();
+  sent.source = {source.st_dev, source.st_ino, source.st_size, source.st_mtim};
+  sent.converted = converted;
+  if (converted) sent.digest = writer.WrittenDigest();
+  sent.start = start;
+  sent.length = writer.Written();
+  batch_.Add(std::move(sent));
   return Status::Ok();
 }
 

@@ -6,6 +6,8 @@
 //                  a short wooden knock at C5, unlike the ringing tone C5
 //   tube           a file was written: a quick upward "bloop"
 //   sus4           a batch ended: a C sus4 chord spread upwards to the octave
+//   Safe           a batch ended and is stored on the Quillet, safe to unplug:
+//                  the same sus4 chord resolving to C major
 //   Connected      the Quillet came: four notes rising
 //   Disconnected   the Quillet went: the same four notes falling
 //   idle           nobody has touched the keyboard for a minute: a soft double ping
@@ -131,6 +133,10 @@ int main(int argc, char** argv) {
   ok = Write(folder, "c5", Knock(NoteHz("C5")), 0.25) && ok;
   ok = Write(folder, "tube", Bloop(), 0.3) && ok;
   ok = Write(folder, "sus4", Arpeggio({"C5", "F5", "G5", "C6"}, 0.07, 0.8, 0.25), 0.35) && ok;
+  // The suspended fourth settles on the third: the batch is safe.
+  Samples safe = Arpeggio({"C5", "F5", "G5", "C6"}, 0.06, 0.45, 0.1);
+  for (const char* note : {"E5", "G5", "C6"}) AddNote(safe, 0.38, NoteHz(note), 0.55, 0.8, 0.2);
+  ok = Write(folder, "Safe", safe, 0.35) && ok;
   ok = Write(folder, "Connected", Arpeggio({"G4", "C5", "E5", "G5"}, 0.06, 0.5, 0.15), 0.35) && ok;
   ok = Write(folder, "Disconnected", Arpeggio({"G5", "E5", "C5", "G4"}, 0.06, 0.5, 0.15), 0.3) && ok;
   Samples idle;

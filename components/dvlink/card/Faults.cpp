@@ -23,6 +23,8 @@ Faults ReadFaults(const std::string& root) {
     f.failNextWrite = n == 1 ? 29 : static_cast<uint32_t>(n);
   if (ParseByteCount(ini.ReadText(kSection, "RemoveAfterBytes"), n)) f.removeAfterBytes = n;
   if (ParseByteCount(ini.ReadText(kSection, "SlowWriteMs"), n)) f.slowWriteMs = static_cast<uint32_t>(n);
+  f.flipBitAfterWrite = ParseByteCount(ini.ReadText(kSection, "FlipBitAfterWrite"), n) && n != 0;
+  f.removeBeforeFlush = ParseByteCount(ini.ReadText(kSection, "RemoveBeforeFlush"), n) && n != 0;
   return f;
 }
 
@@ -36,6 +38,8 @@ bool WriteFaults(const std::string& root, const Faults& faults) {
   if (faults.removeAfterBytes)
     ok &= ini.Write(kSection, "RemoveAfterBytes", std::to_string(*faults.removeAfterBytes));
   if (faults.slowWriteMs) ok &= ini.Write(kSection, "SlowWriteMs", std::to_string(faults.slowWriteMs));
+  if (faults.flipBitAfterWrite) ok &= ini.Write(kSection, "FlipBitAfterWrite", "1");
+  if (faults.removeBeforeFlush) ok &= ini.Write(kSection, "RemoveBeforeFlush", "1");
   return ok;
 }
 

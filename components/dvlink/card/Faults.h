@@ -7,6 +7,11 @@
 //   RemoveAfterBytes=N  the card is removed (detached) once N bytes of the
 //                       next file have been written; used up when it happens
 //   SlowWriteMs=N       every piece of 128 KiB written waits N milliseconds
+//   FlipBitAfterWrite=1 one bit of the next file written is flipped on the
+//                       card once the file is whole, as a failing medium
+//                       would; used up by that file
+//   RemoveBeforeFlush=1 the card is removed when the library is next asked to
+//                       flush it; used up when it happens
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,8 +22,12 @@ struct Faults {
   uint32_t failNextWrite = 0;                 // 0: none
   std::optional<uint64_t> removeAfterBytes;   // none: no removal planned
   uint32_t slowWriteMs = 0;
+  bool flipBitAfterWrite = false;
+  bool removeBeforeFlush = false;
 
-  bool Any() const { return failNextWrite != 0 || removeAfterBytes || slowWriteMs != 0; }
+  bool Any() const {
+    return failNextWrite != 0 || removeAfterBytes || slowWriteMs != 0 || flipBitAfterWrite || removeBeforeFlush;
+  }
 };
 
 std::string FaultsPath(const std::string& root);

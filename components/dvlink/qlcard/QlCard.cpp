@@ -29,7 +29,8 @@ const char* kUsage =
     "       qlcard detach DIR | --all\n"
     "       qlcard list\n"
     "       qlcard info DIR\n"
-    "       qlcard fault DIR [--fail-next-write[=CODE]] [--remove-after BYTES] [--slow-write MS] [--clear]\n"
+    "       qlcard fault DIR [--fail-next-write[=CODE]] [--remove-after BYTES] [--slow-write MS]\n"
+    "                        [--flip-bit] [--remove-before-flush] [--clear]\n"
     "SIZE is a number of bytes, or with K, M or G (powers of 1024); --capacity 0 uses the\n"
     "space of the disk that holds the card.\n";
 
@@ -194,6 +195,8 @@ int Info(const std::string& dir) {
   if (f.removeAfterBytes)
     printf("Fault: removed after %llu bytes\n", static_cast<unsigned long long>(*f.removeAfterBytes));
   if (f.slowWriteMs) printf("Fault: writes wait %u ms\n", f.slowWriteMs);
+  if (f.flipBitAfterWrite) printf("Fault: a bit of the next file written is flipped\n");
+  if (f.removeBeforeFlush) printf("Fault: removed before the next flush\n");
   return 0;
 }
 
@@ -214,6 +217,8 @@ int Fault(const std::string& dir, const Options& o) {
     if (!ParseByteCount(*v, n) || n > 60000) return Failure("not a wait in milliseconds: " + *v);
     f.slowWriteMs = static_cast<uint32_t>(n);
   }
+  if (o.Find("--flip-bit")) f.flipBitAfterWrite = true;
+  if (o.Find("--remove-before-flush")) f.removeBeforeFlush = true;
   return WriteFaults(dir, f) ? 0 : Failure("cannot write the card's faults");
 }
 
@@ -231,7 +236,7 @@ int main(int argc, char** argv) {
     return command == "create" ? Create(dir, o) : Set(dir, o);
   }
   if (command == "fault") {
-    Options o = ParseOptions(argc, argv, 3, {"--remove-after", "--slow-write"}, {"--fail-next-write", "--clear"});
+    Options o = ParseOptions(argc, argv, 3, {"--remove-after", "--slow-write"}, {"--fail-next-write", "--clear", "--flip-bit", "--remove-before-flush"});
     if (!o.error.empty()) return Failure(o.error);
     return Fault(dir, o);
   }

@@ -40,7 +40,7 @@ TEST(StagingTest, TheProgramFolderHoldsWhatAnInstallationHolds) {
       "common/ovr/bin/tne.so", "common/ovr/bin/murmex.so", "common/ovr/bin/qbx.so", "common/ovr/bin/qbxusrev.bin",
       "common/installed/Tomeline Reader.ini",
       "Sounds/C5.wav", "Sounds/D5.wav", "Sounds/E5.wav", "Sounds/F5.wav", "Sounds/G5.wav", "Sounds/A5.wav",
-      "Sounds/B5.wav", "Sounds/C6.wav", "Sounds/tube.wav", "Sounds/sus4.wav", "Sounds/Connected.wav",
+      "Sounds/B5.wav", "Sounds/C6.wav", "Sounds/tube.wav", "Sounds/sus4.wav", "Sounds/Safe.wav", "Sounds/Connected.wav",
       "Sounds/Disconnected.wav", "Sounds/idle.wav", "Sounds/c5.wav",
   };
   for (const char* f : files) EXPECT_TRUE(fs::is_regular_file(stage + "/" + f)) << f;

@@ -86,6 +86,55 @@ TEST_F(SendBatchTest, DeleteAfterSendRemovesTheSentSources) {
   EXPECT_TRUE(window.SendFileList(a + "\n", ""));
   EXPECT_TRUE(CardHas("a.txt"));
   EXPECT_FALSE(std::filesystem::exists(a));
+  // The copy was read back first, and the progress window said so.
+  EXPECT_EQ(progress.log.captions.back().rfind("Checking the files on the Quillet -- ", 0), 0u)
+      << progress.log.captions.back();
+}
+
+TEST_F(SendBatchTest, ABatchOnTheCardSaysSafeToUnplugLast) {
+  std::string a = PcFile("a.txt"), b = PcFile("b.txt");
+  EXPECT_TRUE(window.SendFileList(a + "\n" + b + "\n", ""));
+  ASSERT_FALSE(view.status.empty());
+  EXPECT_EQ(view.status.back(), "Sent 2 files. Safe to unplug the Quillet.") << "the space line does not cover it";
+  EXPECT_TRUE(prompter.Texts().empty());
+}
+
+TEST_F(SendBatchTest, ACardPulledBeforeTheFlushKeepsEverySourceAndSaysSo) {
+  std::string a = PcFile("a.txt"), b = PcFile("Caf\xC3\xA9: notes.txt");
+  ASSERT_EQ(QlCard({"fault", card, "--remove-before-flush"}), 0);
+  window.SetDeleteAfterSend(true);
+  EXPECT_FALSE(window.SendFileList(a + "\n" + b + "\n", "")) << "the batch failed";
+  EXPECT_TRUE(std::filesystem::exists(a));
+  EXPECT_TRUE(std::filesystem::exists(b));
+  for (const std::string& s : view.status) EXPECT_EQ(s.find("Safe to unplug"), std::string::npos) << s;
+  const std::vector<std::string> texts = prompter.Texts();
+  ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
+  EXPECT_EQ(texts[0], "The Quillet is not connected.") << "the device error";
+  EXPECT_NE(texts[1].find("a.txt\nCaf\xC3\xA9: notes.txt\nThey were kept on the PC."), std::string::npos) << texts[1];
+}
+
+TEST_F(SendBatchTest, DeleteAfterSendKeepsTheSourceOfADamagedCopy) {
+  std::string a = PcFile("a.txt"), b = PcFile("b.txt", "text of b\n"), c = PcFile("c.txt");
+  // The first file written, b.txt, is damaged on the card once it is whole.
+  ASSERT_EQ(QlCard({"fault", card, "--flip-bit"}), 0);
+  window.SetDeleteAfterSend(true);
+  EXPECT_FALSE(window.SendFileList(b + "\n" + a + "\n" + c + "\n", ""));
+  EXPECT_TRUE(std::filesystem::exists(b)) << "the damaged copy's source stays";
+  EXPECT_FALSE(std::filesystem::exists(a));
+  EXPECT_FALSE(std::filesystem::exists(c));
+  const std::vector<std::string> texts = prompter.Texts();
+  ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
+  EXPECT_NE(texts[0].find("'b.txt'"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[1].find(":\nb.txt\nThey were kept on the PC."), std::string::npos) << texts[1];
+}
+
+TEST_F(SendBatchTest, TheVerifySettingReadsEveryBatchBack) {
+  std::string a = PcFile("a.txt");
+  ASSERT_EQ(QlCard({"fault", card, "--flip-bit"}), 0);
+  window.Settings().VerifyCopies = 1;
+  EXPECT_FALSE(window.SendFileList(a + "\n", "")) << "a damaged copy fails the batch";
+  EXPECT_TRUE(std::filesystem::exists(a));
+  ASSERT_EQ(prompter.Texts().size(), 2u);
 }
 
 TEST_F(SendBatchTest, AFileTheLibraryCannotSendIsRefusedWhenGathered) {
@@ -102,7 +151,10 @@ TEST_F(SendBatchTest, ProgressShowsTheEntryAndStartsAtZeroOfOne) {
   EXPECT_TRUE(window.SendFileList(a + "\n", ""));
   ASSERT_GE(progress.log.captions.size(), 2u);
   EXPECT_EQ(progress.log.captions[0], "Sending Files");
-  EXPECT_EQ(progress.log.captions.back().rfind("Sending 1 of 1", 0), 0u) << progress.log.captions.back();
+  ASSERT_GE(progress.log.captions.size(), 3u);
+  const std::string& sending = progress.log.captions[progress.log.captions.size() - 2];
+  EXPECT_EQ(sending.rfind("Sending 1 of 1", 0), 0u) << sending;
+  EXPECT_EQ(progress.log.captions.back(), "Storing the files on the Quillet") << "the batch ends with its flush";
   ASSERT_FALSE(progress.log.updates.empty());
   EXPECT_EQ(progress.log.updates[0], std::make_pair(0, 1)) << "the first step shows 0 of 1";
 }
@@ -112,7 +164,7 @@ TEST_F(SendBatchTest, SendingFromTheWindowEndsBySayingHowManyFilesWent) {
   window.OnFileNameOK();
   EXPECT_TRUE(CardHas("c.txt"));
   ASSERT_FALSE(view.status.empty());
-  EXPECT_EQ(view.status.back(), "Sent 3 files.");
+  EXPECT_EQ(view.status.back(), "Sent 3 files. Safe to unplug the Quillet.");
 }
 
 TEST(BatchEndTextTest, SaysHowManyOfTheBatchWent) {

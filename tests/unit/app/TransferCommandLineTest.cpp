@@ -12,7 +12,7 @@ struct Expect {
   std::string folder;
   std::string media;
   bool left = false;
-  unsigned flags = 0;  // 1 quiet, 2 delete, 4 no progress
+  unsigned flags = 0;  // 1 quiet, 2 delete, 4 no progress, 8 verify
   bool init = false, uninit = false, devchange = false, updated = false;
   std::vector<std::string> unknown = {};
 };
@@ -26,6 +26,7 @@ TEST(TransferCommandLineTest, Grammar) {
       {{"/DEL", "/Q", "-NoProgress", "x"}, "x\n", "", "", false, 7},
       {{"/delete", "x"}, "x\n", "", "", false, 0, false, false, false, false, {"/delete"}},  // not ours: reported
       {{"/q", "/tmp", "-x"}, "/tmp\n", "", "", false, 1, false, false, false, false, {"-x"}},  // a top-level folder
+      {{"/Verify", "/del", "x"}, "x\n", "", "", false, 10},
       {{"/mediachange", "!"}, "", "", "", false},   // "!" alone names no volume
       {{"/mediachange", "/media/u/CD"}, "", "", "/media/u/CD", false},
       {{"/mediachange", "!/media/u/CD"}, "", "", "/media/u/CD", true},

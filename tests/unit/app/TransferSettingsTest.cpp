@@ -13,7 +13,7 @@ const char* kAllNames[] = {"PromptOnDelete", "Sounds", "SourceDir", "AutoPreview
                            "NotSpokenWord", "UseSections", "WarnWhenQueueing", "UpdateAtStartup",
                            "FileNameAsTitle", "DefFolder", "TSM", "TSMScale", "CompressPauses",
                            "CompressPausePercent", "MinPauseMS", "PoleForDTBs", "SyncOnConnect",
-                           "SyncNotes", "TempPath"};
+                           "SyncNotes", "TempPath", "VerifyCopies"};
 
 TEST(TransferSettingsTest, FreshUserGetsTheDefaults) {
   platform::MemoryConfigStore store;
@@ -27,6 +27,7 @@ TEST(TransferSettingsTest, FreshUserGetsTheDefaults) {
   EXPECT_EQ(s.TSMScale, 150000);
   EXPECT_EQ(s.CompressPausePercent, 50000);
   EXPECT_EQ(s.MinPauseMS, 250);
+  EXPECT_EQ(s.VerifyCopies, 0) << "copies are verified only when their sources are deleted";
 }
 
 TEST(TransferSettingsTest, AfterASaveEveryValueExistsAndReadsBack) {

@@ -10,7 +10,7 @@ namespace {
 
 TEST(DeviceBindingLoad, LoadResultNamesTheFirstMissingEntryPoint) {
   const std::vector<std::pair<std::string, int32_t>> cases = {
-      {"complete", 0}, {"0", 0}, {"17", 17}, {"32", 32}, {"no-such-folder", -1}};
+      {"complete", 0}, {"0", 0}, {"17", 17}, {"32", 32}, {"33", 33}, {"no-such-folder", -1}};
   for (const auto& [variant, result] : cases) {
     device::DeviceBinding binding(StubFolder(variant));
     const bool loaded = binding.Load();
@@ -32,6 +32,20 @@ TEST(DeviceBindingLoad, TableFollowsTheFixedOrder) {
   EXPECT_STREQ(device::DeviceBinding::kEntryPoints[17], "DV_LockFile");
   EXPECT_STREQ(device::DeviceBinding::kEntryPoints[24], "DV_GetErrorMessage");
   EXPECT_STREQ(device::DeviceBinding::kEntryPoints[32], "DV_SetAttributesEx");
+  EXPECT_STREQ(device::DeviceBinding::kEntryPoints[33], "DV_ConfirmBatch");
+}
+
+TEST_F(StubTest, AnUnconfirmedBatchNamesItsFilesAndSaysWhenTheListIsShort) {
+  std::vector<std::string> unconfirmed{"stale"};
+  bool complete = false;
+  ASSERT_EQ(binding.ConfirmBatch(true, unconfirmed, complete), 1);
+  EXPECT_TRUE(unconfirmed.empty());
+  EXPECT_TRUE(complete);
+  // The stand-in reports two unconfirmed files but lists only one.
+  configure(1, 4, 0, "gone", "1.4.7.12");
+  ASSERT_EQ(binding.ConfirmBatch(false, unconfirmed, complete), 0);
+  EXPECT_EQ(unconfirmed, std::vector<std::string>{"/pc/a.txt"});
+  EXPECT_FALSE(complete);
 }
 
 TEST_F(StubTest, LoadingTwiceKeepsTheLibraryAndUnloadFreesIt) {

@@ -203,3 +203,11 @@ DV_API int32_t DV_SetAttributesEx(const char* p, const DvAttributesEx* r) {
   (void)p; ++setCalls; storedEx = *r; return !failAll;
 }
 #endif
+#if OMIT != 33
+DV_API int32_t DV_ConfirmBatch(int32_t flags, char* b, int32_t n, int32_t* count) {
+  (void)flags;
+  if (count) *count = failAll ? 2 : 0;
+  if (b && n > 0) strncpy(b, failAll ? "/pc/a.txt\n" : "", (size_t)n);
+  return !failAll;
+}
+#endif

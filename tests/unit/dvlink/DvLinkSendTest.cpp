@@ -40,6 +40,16 @@ TEST_F(SendTest, TextBecomesUtf8WithParagraphsAndSectionsMarked) {
             "chapter One\r\nIt was a caf\xC3\xA9\r\nby the sea.\r\n\r\n  An indented line\r\nPART two\r\n");
 }
 
+TEST_F(SendTest, Utf16TextWithoutAByteOrderMarkIsStoredAsUtf8) {
+  // "Caf\u00e9 au lait" and a second line, UTF-16 little-endian, no mark.
+  std::string source;
+  for (unsigned char c : std::string("Caf\xE9 au lait\r\n\r\nFin\r\n")) source += {static_cast<char>(c), '\0'};
+  ASSERT_EQ(Send(PcFile("utf16.txt", source), "\\utf16.txt"), 1);
+  const std::string stored = TempDir::Read(OnCard("utf16.txt"));
+  EXPECT_EQ(stored.find('\0'), std::string::npos) << "no NUL bytes on the card";
+  EXPECT_EQ(stored, "Caf\xC3\xA9 au lait\r\n\r\nFin\r\n");
+}
+
 TEST_F(SendTest, NotesAndBrailleAreStoredByteForByte) {
   const std::string note = "line one\nline two\n\x1d";
   ASSERT_EQ(binding.SendFile(PcFile("n.txt", note), "\\NOTES\\n.txt", nullptr, options, 1), 1);

@@ -1,6 +1,8 @@
 // Text preparation for the device and the matching of device names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DevicePath.h"
 #include "TextConversion.h"
 
@@ -15,6 +17,10 @@ TEST(TextConversion, SourcesBecomeUtf8) {
       {std::string("\xFF\xFEh\0\xE9\0", 6), "h\xC3\xA9"},   // UTF-16 little-endian
       {std::string("\xFE\xFF\0h\0\xE9", 6), "h\xC3\xA9"},   // UTF-16 big-endian
       {"\xC3", "\xC3\x83"},                                  // a cut UTF-8 sequence is not UTF-8
+      {std::string("h\0\xE9\0", 4), "h\xC3\xA9"},             // UTF-16 little-endian without a mark
+      {std::string("\0h\0\xE9", 4), "h\xC3\xA9"},             // UTF-16 big-endian without a mark
+      {std::string("h\0e\0l\0l\0o\0 \0=\xD8\0\xDE", 16), "hello \xF0\x9F\x98\x80"},  // a surrogate pair, no mark
+      {std::string("\xFF\xFE\0\xD8x\0", 6), "\xEF\xBF\xBDx"},  // a high surrogate without its low half
   };
   for (const auto& [raw, utf8] : cases) EXPECT_EQ(DecodeToUtf8(raw), utf8);
 }
@@ -40,6 +46,49 @@ TEST(TextConversion, MarkerLinesStartSectionsAndStandAlone) {
   EXPECT_EQ(PrepareText("Intro\n  CHAPTER 1\nText\nmore\n", options), "Intro\r\n\x1d  CHAPTER 1\r\nText more\r\n");
   options.markers.clear();
   EXPECT_EQ(PrepareText("Chapter 1\nText\n", options), "Chapter 1 Text\r\n");
+}
+
+// The device text of a source converted in pieces of `piece` bytes.
+std::string PreparedInPieces(const std::string& raw, const TextOptions& options, size_t piece) {
+  EncodingDetector detector;
+  for (size_t at = 0; at < raw.size(); at += piece) detector.Feed(raw.data() + at, std::min(piece, raw.size() - at));
+  TextDecoder decoder(detector.Finish());
+  DeviceTextJoiner joiner(options);
+  std::string out;
+  for (size_t at = 0; at < raw.size(); at += piece) {
+    std::string decoded;
+    decoder.Feed(raw.data() + at, std::min(piece, raw.size() - at), decoded);
+    joiner.Feed(decoded.data(), decoded.size(), out);
+  }
+  std::string rest;
+  decoder.Finish(rest);
+  joiner.Feed(rest.data(), rest.size(), out);
+  joiner.Finish(out);
+  return out;
+}
+
+TEST(TextConversion, PiecesGiveTheSameTextAsTheWhole) {
+  const std::vector<std::pair<std::string, bool>> sources = {
+      {"Intro\r\n  CHAPTER 1   \r\nText\r\nmore  \r\n\r\n\tindented\r\n", false},
+      {"a\r\rb\n\x1d\nchapter two\nend without break", false},
+      {"line  \r\n  Part 3\r\nx", true},
+      {"\xEF\xBB\xBF" "caf\xC3\xA9\nchap\xC3\xAEtre\n", false},
+      {"caf\xE9\r\n\x80 Chapter\r\n", false},  // Windows-1252: the invalid byte comes late
+      {std::string("\xFF\xFEh\0i\0\r\0\n\0=\xD8\0\xDE\n\0", 14), false},
+      {std::string("C\0h\0a\0p\0t\0e\0r\0 \0\xE9\0\n\0x\0", 22), false},
+  };
+  TextOptions options;
+  options.markers = {"Chapter", "Part", "CHAP\xC3\x8ETRE"};
+  for (const auto& [raw, lineOriented] : sources) {
+    options.lineOriented = lineOriented;
+    const std::string whole = PrepareText(raw, options);
+    for (size_t piece : {1, 2, 3, 5, 8})
+      EXPECT_EQ(PreparedInPieces(raw, options, piece), whole) << "pieces of " << piece << ": " << raw;
+  }
+  // The expected text of the first, written out.
+  options.lineOriented = false;
+  EXPECT_EQ(PrepareText(sources[0].first, options),
+            "Intro\r\n\x1d  CHAPTER 1\r\nText more\r\n\r\n\tindented\r\n");
 }
 
 TEST(DevicePaths, NamesCompareWithoutCase) {

@@ -18,7 +18,7 @@ std::string SoundPath(const std::string& name) {
 
 TEST(SoundsTest, EverySoundIsThereShortAudibleAndNotLoud) {
   std::set<std::string> contents;
-  for (const char* name : {"C5", "D5", "E5", "F5", "G5", "A5", "B5", "C6", "tube", "sus4", "Connected",
+  for (const char* name : {"C5", "D5", "E5", "F5", "G5", "A5", "B5", "C6", "tube", "sus4", "Safe", "Connected",
                            "Disconnected", "idle", "c5"}) {
     SCOPED_TRACE(name);
     auto facts = Measure(SoundPath(name));
@@ -30,7 +30,7 @@ TEST(SoundsTest, EverySoundIsThereShortAudibleAndNotLoud) {
     EXPECT_LE(facts.peak, 0.4) << "too loud";
     contents.insert(testing_support::TempDir::Read(SoundPath(name)));
   }
-  EXPECT_EQ(contents.size(), 14u) << "two sounds are the same";
+  EXPECT_EQ(contents.size(), 15u) << "two sounds are the same";
 }
 
 TEST(SoundsTest, ProgressTonesRiseThroughTheScale) {
