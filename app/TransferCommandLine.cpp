@@ -14,7 +14,7 @@ namespace {
 
 bool IsSwitchName(const std::string& name) {
   static const char* const kNames[] = {"uninit", "init", "devchange", "mediachange", "noprogress",
-                                       "updated", "q",    "del",       "qlfolder"};
+                                       "updated", "q",    "del",       "verify",     "qlfolder"};
   for (const char* n : kNames) {
     if (name == n) return true;
   }

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <sstream>
 #include <unistd.h>
 
 #include "platform/Folders.h"
@@ -18,6 +21,42 @@ std::string Trim(const std::string& s) {
   if (b == std::string::npos) return {};
   size_t e = s.find_last_not_of(" \t\r");
   return s.substr(b, e - b + 1);
+}
+
+// The bytes of a regular file; empty for anything else or on a read error.
+std::string ReadRegularFile(const std::string& path) {
+  std::string bytes;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return bytes;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    char piece[8192];
+    ssize_t n;
+    while ((n = read(fd, piece, sizeof piece)) > 0) bytes.append(piece, static_cast<size_t>(n));
+    if (n < 0) bytes.clear();
+  }
+  close(fd);
+  return bytes;
+}
+
+// The file as UTF-8 without a byte-order mark. A file saved as UTF-16 with its
+// mark (as some editors do) is converted, so its settings are not lost.
+std::string AsUtf8(std::string bytes) {
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return bytes.substr(3);
+  const bool little = bytes.rfind("\xFF\xFE", 0) == 0, big = bytes.rfind("\xFE\xFF", 0) == 0;
+  if (!little && !big) return bytes;
+  iconv_t cd = iconv_open("UTF-8", little ? "UTF-16LE" : "UTF-16BE");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+  std::string out(bytes.size() * 2 + 4, '\0');
+  char* in = bytes.data() + 2;
+  size_t inLeft = bytes.size() - 2;
+  char* to = out.data();
+  size_t outLeft = out.size();
+  // What cannot be converted (a lone surrogate, an odd last byte) ends the text.
+  iconv(cd, &in, &inLeft, &to, &outLeft);
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return out;
 }
 
 // The settings file, read once and written back whole on Flush through a
@@ -123,12 +162,9 @@ class FileConfigStore : public ConfigStore {
   };
 
   void Load() {
-    std::ifstream in(path_, std::ios::binary);
+    std::istringstream in(AsUtf8(ReadRegularFile(path_)));
     std::string raw, group;
-    bool first = true;
-    while (in && std::getline(in, raw)) {
-      if (first && raw.rfind("\xEF\xBB\xBF", 0) == 0) raw.erase(0, 3);
-      first = false;
+    while (std::getline(in, raw)) {
       if (!raw.empty() && raw.back() == '\r') raw.pop_back();
       Line line{raw, group, {}, {}, false, false};
       std::string t = Trim(raw);

@@ -159,18 +159,47 @@ void AttributeStore::Refresh() {
   knownInode_ = st.st_ino;
 }
 
+namespace {
+
+// The size of the log up to and with its last newline: what is after it is a
+// line torn by a removal. -1 when the log cannot be read.
+off_t LastLineEnd(int fd, off_t size) {
+  char piece[4096];
+  off_t end = size;
+  while (end > 0) {
+    off_t start = end > static_cast<off_t>(sizeof piece) ? end - static_cast<off_t>(sizeof piece) : 0;
+    ssize_t n = pread(fd, piece, static_cast<size_t>(end - start), start);
+    if (n != end - start) return -1;
+    for (ssize_t i = n; i > 0; --i)
+      if (piece[i - 1] == '\n') return start + i;
+    end = start;
+  }
+  return 0;
+}
+
+}  // namespace
+
 bool AttributeStore::Append(const std::string& line, bool flush) {
   struct stat st {};
   bool fresh = stat(path_.c_str(), &st) != 0 || st.st_size == 0;
   // Read and write: the last byte is read to find a torn line.
   int fd = open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return false;
-  std::string text = (fresh ? std::string(kHeader) + "\n" : std::string()) + line;
-  // A torn line from an earlier removal must not swallow this one.
-  if (!fresh && st.st_size > 0) {
-    char lastByte = '\n';
-    if (pread(fd, &lastByte, 1, st.st_size - 1) == 1 && lastByte != '\n') text = "\n" + text;
+  // A line torn by an earlier removal is cut off, never completed: completed,
+  // it would be read as a cut title or a removal aimed at the wrong name.
+  if (!fresh) {
+    off_t end = LastLineEnd(fd, st.st_size);
+    if (end < 0) {
+      close(fd);
+      return false;
+    }
+    if (end != st.st_size && ftruncate(fd, end) != 0) {
+      close(fd);
+      return false;
+    }
+    fresh = end == 0;
   }
+  std::string text = (fresh ? std::string(kHeader) + "\n" : std::string()) + line;
   bool ok = WriteAll(fd, text, flush);
   if (fstat(fd, &st) == 0) {
     knownSize_ = st.st_size;

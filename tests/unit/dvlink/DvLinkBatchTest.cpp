@@ -190,6 +190,18 @@ TEST_F(BatchTest, ReattachingForgetsTheAttributesOfFilesThatAreGone) {
   int32_t locked = 0;
   ASSERT_EQ(binding.IsLocked("\\kept.mp3", locked), 1);
   EXPECT_EQ(locked, 1);
+
+  // A torn line is cut off, never completed: "D kept.mp3" torn from the
+  // removal of "kept.mp3.old" must not unlock the file at the next reading.
+  std::ofstream(OnCard(".quillet/attributes"), std::ios::app) << "D\tkept.mp3";
+  ASSERT_EQ(Send(PcFile("other.mp3", "o"), "\\other.mp3", "Other"), 1);
+  ASSERT_EQ(Confirm(false).result, 1);
+  const std::string after = TempDir::Read(OnCard(".quillet/attributes"));
+  EXPECT_EQ(after.find("D\tkept.mp3"), std::string::npos) << after;
+  EXPECT_NE(after.find("other.mp3"), std::string::npos) << after;
+  locked = 0;
+  ASSERT_EQ(binding.IsLocked("\\kept.mp3", locked), 1);
+  EXPECT_EQ(locked, 1);
 }
 
 TEST_F(BatchTest, ANameThatDiffersInCaseIsFoundAfterTheFolderChangesOutside) {

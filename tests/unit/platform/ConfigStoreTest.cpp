@@ -77,6 +77,43 @@ TEST(FileConfigStoreTest, DeleteGroupRemovesOnlyThatGroup) {
   EXPECT_EQ(store->ReadNumber("Settings", "Sounds"), 1);
 }
 
+TEST(FileConfigStoreTest, AUtf16FileIsReadAndSavedBackAsUtf8) {
+  TempDir dir;
+  const std::u16string text = u"[Settings]\r\nMinPauseMS=300\r\nDefFolder=\\B\u00FCcher\r\n";
+  for (bool little : {true, false}) {
+    std::string file = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (char16_t c : text) {
+      const char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
+      file += little ? std::string{low, high} : std::string{high, low};
+    }
+    dir.Write("settings.ini", file);
+    {
+      auto store = platform::OpenFileConfigStore(dir / "settings.ini");
+      EXPECT_EQ(store->ReadNumber("Settings", "MinPauseMS"), 300) << little;
+      EXPECT_EQ(store->ReadText("Settings", "DefFolder"), "\\B\xC3\xBC" "cher") << little;
+      store->WriteNumber("Settings", "Sounds", 0);
+      ASSERT_TRUE(store->Flush());
+    }
+    auto reopened = platform::OpenFileConfigStore(dir / "settings.ini");
+    EXPECT_EQ(reopened->ReadNumber("Settings", "MinPauseMS"), 300) << "nothing is lost by saving";
+    EXPECT_EQ(reopened->ReadNumber("Settings", "Sounds"), 0);
+  }
+}
+
+TEST(FileConfigStoreTest, AValueWrittenTwiceNeverComesBackAfterItsGroupIsRewritten) {
+  TempDir dir;
+  dir.Write("settings.ini", "[RecentFolders]\n1=/old\n1=/older\n[recentfolders]\n1=/oldest\n");
+  {
+    auto store = platform::OpenFileConfigStore(dir / "settings.ini");
+    EXPECT_EQ(store->ReadText("RecentFolders", "1"), "/old") << "the first of two lines counts";
+    ASSERT_TRUE(store->DeleteGroup("RecentFolders"));
+    store->WriteText("RecentFolders", "1", "/new");
+    ASSERT_TRUE(store->Flush());
+  }
+  auto store = platform::OpenFileConfigStore(dir / "settings.ini");
+  EXPECT_EQ(store->ReadText("RecentFolders", "1"), "/new") << TempDir::Read(dir / "settings.ini");
+}
+
 TEST(MemoryConfigStoreTest, ValueOfOtherTypeReadsAsMissing) {
   platform::MemoryConfigStore store;
   store.WriteText("S", "n", "5");
