@@ -12,10 +12,17 @@
 namespace {
 
 // The program initialises wx before it reads its settings. wx reports
-// malformed lines through its log; here they would only flood the run.
+// malformed lines through its log; here they would only flood the run. A
+// failed wx assertion is a fault: the program would show it in a dialog.
 void StartWx() {
   static wxInitializer initialized;
   wxLog::EnableLogging(false);
+  wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& condition,
+                        const wxString&) {
+    std::fprintf(stderr, "wx assertion failed: %s at %s:%d\n", static_cast<const char*>(condition.utf8_str()),
+                 static_cast<const char*>(file.utf8_str()), line);
+    fuzz::Fail("wx asserts nothing about a settings file");
+  });
 }
 
 // The user changes options: every value differs from what was read.
