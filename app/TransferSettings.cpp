@@ -82,8 +82,11 @@ std::vector<std::string> LoadRecentFolders(const platform::ConfigStore& store) {
 
 void SaveRecentFolders(platform::ConfigStore& store, const std::vector<std::string>& folders) {
   store.DeleteGroup(kRecentFoldersGroup);
-  for (size_t i = 0; i < folders.size(); ++i) {
-    store.WriteText(kRecentFoldersGroup, std::to_string(i + 1), folders[i]);
+  // A folder the file cannot hold (a line end in its name) is left out
+  // without leaving a gap, since reading stops at the first gap.
+  size_t written = 0;
+  for (const std::string& folder : folders) {
+    if (store.WriteText(kRecentFoldersGroup, std::to_string(written + 1), folder)) ++written;
   }
   store.Flush();
 }

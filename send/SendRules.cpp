@@ -38,7 +38,7 @@ char32_t DecodeAt(const std::string& s, size_t pos, size_t& length) {
     length = 1;
     return c;
   }
-  size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+  size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
   if (n == 0 || pos + n > s.size()) return 0;
   char32_t cp = c & (0xFF >> (n + 1));
   for (size_t i = 1; i < n; ++i) {
@@ -130,7 +130,9 @@ std::string MakeDeviceName(const std::string& pcName) {
   for (size_t pos = 0; pos < pcName.size();) {
     size_t length = 0;
     char32_t cp = DecodeAt(pcName, pos, length);
-    if (length == 0) {
+    // A byte that is not UTF-8, or a NUL that would end the name at the
+    // library's edge, is written as the escape and two hexadecimal digits.
+    if (length == 0 || cp == 0) {
       static const char kHex[] = "0123456789ABCDEF";
       unsigned char b = static_cast<unsigned char>(pcName[pos]);
       Encode(kEscape, out);

@@ -7,6 +7,7 @@
 
 #include "ReaderCommand.h"
 #include "ReaderFuzz.h"
+#include "send/SendRules.h"
 
 namespace {
 
@@ -63,14 +64,17 @@ bool IsValidUtf8(const std::string& text) {
 }
 
 void CheckDeviceName(const std::string& identifier) {
-  const std::string name = reader::DeviceSafeIdentifier(identifier);
-  if (name.size() > 120) fuzz::Fail("a device name is at most 120 bytes");
+  // The whole identifier by the one name rule: nothing refused, and it comes back.
+  const std::string whole = send::MakeDeviceName(identifier);
+  if (send::PcNameOfDeviceName(whole) != identifier) fuzz::Fail("the device name rule is reversible");
+  const std::string name = send::BookDeviceName(identifier);
+  if (send::CountCharacters(name) > send::kMaxDeviceName) fuzz::Fail("a device name is at most 123 characters");
   for (unsigned char c : name) {
     if (c < 0x20 || c == 0x7F || std::strchr("\\/:*?\"<>|", c)) fuzz::Fail("a device name has no refused character");
   }
-  if (!name.empty() && (name.front() == '.' || name.front() == ' ' || name.back() == '.' || name.back() == ' '))
-    fuzz::Fail("a device name neither begins nor ends with a dot or a blank");
-  if (IsValidUtf8(identifier) && !IsValidUtf8(name)) fuzz::Fail("a device name is cut between characters");
+  if (!name.empty() && (name.back() == '.' || name.back() == ' '))
+    fuzz::Fail("a device name does not end with a dot or a blank");
+  if (!IsValidUtf8(name)) fuzz::Fail("a device name is valid UTF-8 and never cut between characters");
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // (settings, INI files, device.ini, the attribute log, hand-off frames).
 // Books with audio need espeak-ng and lame; without them only the text books
 // are written. Usage: fuzz-seeds OUTPUT
-#include <wx/init.h>
 
 #include <cstdio>
 #include <regex>
@@ -148,7 +147,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   output = argv[1];
-  wxInitializer initialized;
   const std::string work = fuzz::WorkFolder();
   BookSeeds(work);
   SettingsSeeds(work);

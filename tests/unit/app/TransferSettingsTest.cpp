@@ -101,6 +101,9 @@ TEST(RecentFoldersTest, AtMostTwentyOneAreReadAndSavingReplacesTheGroup) {
   app::SaveRecentFolders(*store, {"/only"});
   EXPECT_EQ(app::LoadRecentFolders(*store), std::vector<std::string>{"/only"});
   EXPECT_FALSE(store->ReadText(app::kRecentFoldersGroup, "2").has_value());
+  // A folder whose name the file cannot hold leaves no gap that would lose the rest.
+  app::SaveRecentFolders(*store, {"/a", "/line\rend", "/b"});
+  EXPECT_EQ(app::LoadRecentFolders(*store), (std::vector<std::string>{"/a", "/b"}));
 }
 
 }  // namespace

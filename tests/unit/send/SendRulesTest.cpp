@@ -74,13 +74,15 @@ TEST(DeviceNameTest, DifferentPcNamesNeverShareADeviceName) {
       "a:b",          "a\xEF\xBC\x9A" "b",         "a\xEF\xBC\x85\xEF\xBC\x9A" "b", "a\xEF\xBC\x85" "b",
       "a_b",          "x.",           "x\xEF\xBC\x8E",        "x ",                    "x\xE2\x90\xA0",
       "caf\xE9",      "caf\xEF\xBC\x85" "E9", "urn:lib:cafe/77", "urn_lib_cafe_77",  "\xEF\xBC\x85",
+      std::string("a\0b", 3), "a",  // a NUL would end the name at the library's edge
+      "\xFF\xBF\xBF", "\xEF\xBF\xBF",     // a byte that starts no character is no character
   };
   std::set<std::string> made;
   for (const std::string& n : names) {
     std::string device = MakeDeviceName(n);
     EXPECT_TRUE(made.insert(device).second) << n << " meets another name as " << device;
     EXPECT_EQ(PcNameOfDeviceName(device), n);
-    EXPECT_EQ(device.find_first_of(":\\/*?\"<>|"), std::string::npos) << device;
+    EXPECT_EQ(device.find_first_of(std::string(":\\/*?\"<>|\0", 10)), std::string::npos) << device;
   }
   EXPECT_NE(BookDeviceName("urn:lib:cafe/77"), BookDeviceName("urn_lib_cafe_77"));
   EXPECT_LE(CountCharacters(BookDeviceName(std::string(300, ':'))), kMaxDeviceName);
