@@ -1,5 +1,6 @@
 #include "ui/ProgressDlg.h"
 
+#include <malloc.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dcmemory.h>
@@ -165,6 +166,11 @@ void CProgressDlg::OnFrame(wxTimerEvent&) {
 }
 
 std::unique_ptr<app::ProgressWindow> ProgressDialogFactory::Open(const std::string& caption, bool cancelVisible) {
+  // A progress window leaves its freed memory scattered in the heap, where
+  // the C library keeps it; a window taking hand-off after hand-off for a
+  // whole session would grow by most of a megabyte a send. The previous
+  // window is gone by now, so that memory goes back to the system.
+  malloc_trim(0);
   return std::make_unique<OwnedProgress>(owner_, caption, cancelVisible);
 }
 
