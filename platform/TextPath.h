@@ -22,4 +22,7 @@ inline bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 std::string ToLowerAscii(std::string_view text);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
+// Appends one character (a Unicode code point) to a UTF-8 text.
+void AppendUtf8(std::string& out, char32_t cp);
+
 }  // namespace platform

@@ -22,6 +22,33 @@ constexpr int kAnimationId = 1021;
 constexpr int kTextId = 1019;
 constexpr int kBarId = 1018;
 
+// A closed progress window leaves its freed memory scattered in the heap,
+// where the C library keeps it: a window taking hand-off after hand-off for a
+// whole session would grow by most of a megabyte a send. Once the window is
+// really deleted (at the end of an idle round), that memory goes back to the
+// system.
+void TrimHeapWhenIdle() {
+  static bool pending = false, deletedSince = false;
+  static bool bound = false;
+  if (!wxTheApp) return;
+  if (!bound) {
+    bound = true;
+    wxTheApp->Bind(wxEVT_IDLE, [](wxIdleEvent& event) {
+      event.Skip();
+      if (!pending) return;
+      if (!deletedSince) {  // windows closed with Destroy go after this round
+        deletedSince = true;
+        event.RequestMore();
+        return;
+      }
+      pending = deletedSince = false;
+      malloc_trim(0);
+    });
+  }
+  pending = true;
+  deletedSince = false;
+}
+
 // Keeps the owner disabled while the dialog lives and enables it afterwards.
 class OwnedProgress : public app::ProgressWindow {
  public:
@@ -36,6 +63,7 @@ class OwnedProgress : public app::ProgressWindow {
   ~OwnedProgress() override {
     if (owner_) owner_->Enable();
     dialog_->Destroy();
+    TrimHeapWhenIdle();
     focusBack_.Restore();
   }
   bool Update(int position, int range) override { return dialog_->Update(position, range); }
@@ -166,11 +194,6 @@ void CProgressDlg::OnFrame(wxTimerEvent&) {
 }
 
 std::unique_ptr<app::ProgressWindow> ProgressDialogFactory::Open(const std::string& caption, bool cancelVisible) {
-  // A progress window leaves its freed memory scattered in the heap, where
-  // the C library keeps it; a window taking hand-off after hand-off for a
-  // whole session would grow by most of a megabyte a send. The previous
-  // window is gone by now, so that memory goes back to the system.
-  malloc_trim(0);
   return std::make_unique<OwnedProgress>(owner_, caption, cancelVisible);
 }
 
