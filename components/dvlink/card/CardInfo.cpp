@@ -26,7 +26,26 @@ bool HasDeviceIni(const std::string& root) {
   const std::string meta = MetaFolder(root);
   struct stat st {};
   if (lstat(meta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  if (lstat(DeviceIniPath(root).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  struct stat ini {};
+  if (lstat(DeviceIniPath(root).c_str(), &ini) != 0 || !S_ISREG(ini.st_mode)) return false;
+  // The library asks this before every call: the folder's entries are read
+  // again only when the folder changed since it was last found free of links
+  // (a new, removed or replaced entry changes its time of change).
+  struct CheckedFolder {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec changed{};
+  };
+  static CheckedFolder lastClean;
+  const auto sameTime = [](const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  if (lastClean.path == meta && lastClean.device == st.st_dev && lastClean.inode == st.st_ino &&
+      sameTime(lastClean.changed, st.st_ctim)) {
+    return true;
+  }
+  const CheckedFolder checking{meta, st.st_dev, st.st_ino, st.st_ctim};
   DIR* dir = opendir(meta.c_str());
   if (!dir) return false;
   bool linked = false;
@@ -39,6 +58,7 @@ bool HasDeviceIni(const std::string& root) {
     if (linked) break;
   }
   closedir(dir);
+  if (!linked) lastClean = checking;
   return !linked;
 }
 
