@@ -132,6 +132,13 @@ class FileConfigStore : public ConfigStore {
     {
       std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
       if (!out) return false;
+      // A first line that begins like a byte-order mark would be read back
+      // as one; a UTF-8 mark in front keeps it as it is.
+      if (!lines_.empty()) {
+        const std::string& first = lines_.front().text;
+        if (first.rfind("\xEF\xBB\xBF", 0) == 0 || first.rfind("\xFF\xFE", 0) == 0 || first.rfind("\xFE\xFF", 0) == 0)
+          out << "\xEF\xBB\xBF";
+      }
       for (const Line& l : lines_) out << l.text << "\n";
       out.flush();
       if (!out) {

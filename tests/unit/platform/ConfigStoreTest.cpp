@@ -100,6 +100,19 @@ TEST(FileConfigStoreTest, AUtf16FileIsReadAndSavedBackAsUtf8) {
   }
 }
 
+TEST(FileConfigStoreTest, AFirstLineThatLooksLikeAByteOrderMarkIsSavedAsItWasRead) {
+  TempDir dir;
+  dir.Write("settings.ini", "\xEF\xBB\xBF\xFF\xFEnot a mark\n[Settings]\nSounds=0\n");
+  {
+    auto store = platform::OpenFileConfigStore(dir / "settings.ini");
+    store->WriteNumber("Settings", "MinPauseMS", 300);
+    ASSERT_TRUE(store->Flush());
+  }
+  auto store = platform::OpenFileConfigStore(dir / "settings.ini");
+  EXPECT_EQ(store->ReadNumber("Settings", "Sounds"), 0) << "not read back as UTF-16";
+  EXPECT_EQ(store->ReadNumber("Settings", "MinPauseMS"), 300);
+}
+
 TEST(FileConfigStoreTest, AValueWrittenTwiceNeverComesBackAfterItsGroupIsRewritten) {
   TempDir dir;
   dir.Write("settings.ini", "[RecentFolders]\n1=/old\n1=/older\n[recentfolders]\n1=/oldest\n");
