@@ -77,4 +77,22 @@ inline void ReadWholeBook(const std::string& entry, size_t textLines) {
   }
 }
 
+// One input as a whole book: split into the named files of a folder of its
+// own (made once, with the test books' audio), then read from `entry`. Every
+// file is written each time, so the set of existing files stays the same and
+// the reader's lookup of names stays true between inputs.
+template <size_t N>
+int FuzzBook(const uint8_t* data, size_t size, const char* folderName, const char* const (&files)[N],
+             const char* entry) {
+  static const std::string folder = [folderName] {
+    std::string f = WorkFolder() + "/" + folderName;
+    WriteBookAudio(f);
+    return f;
+  }();
+  std::vector<std::string> parts = SplitFiles(data, size, N);
+  for (size_t i = 0; i < N; ++i) WriteFile(folder + "/" + files[i], parts[i]);
+  ReadWholeBook(folder + "/" + entry, 3);
+  return 0;
+}
+
 }  // namespace fuzz
