@@ -153,6 +153,7 @@ void CSections::OnEditLostFocus(wxFocusEvent& event) {
 void CSections::OnInsert() {
   if (model_.InsertNew()) {
     ShowModel();
+    SayPlace();
     edit_->SetFocus();
   }
 }

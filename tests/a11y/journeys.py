@@ -268,6 +268,7 @@ JOURNEYS = {
         key("alt+m"), key("Down"),
         # Insert New puts an empty marker at the selected place and the focus in its edit.
         key("alt+i"), focus("text", "Type or paste marker", window=OPTIONS),
+        heard("object:text-changed:insert", "status bar", "Empty marker, 2 of 4"),
         type_text("Volume"),
         key("Return"),
         exits(0),
