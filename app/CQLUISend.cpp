@@ -10,6 +10,7 @@
 #include "platform/Folders.h"
 #include "platform/TextPath.h"
 #include "send/BatchEnd.h"
+#include "send/BraillePages.h"
 #include "send/SendOptions.h"
 #include "send/SendRules.h"
 
@@ -406,6 +407,13 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
     bool several = batchCount_ > 1;
     int answer = ShowDeviceError(-1, 0, several);
     return several ? answer : 0;
+  }
+  // A braille-ready file sent as text takes its braille page numbering along.
+  if (!sendAudio_ &&
+      !send::ApplyBraillePageOffset(device_, source, devicePath, send::TranslatorBackTranslation(engines_.Qbx()))) {
+    sounds_.StopSound();
+    ShowDeviceError(-1, 0, false);
+    return 0;
   }
   sounds_.PlaySound("tube.wav", 0, false, true);
   batchTargets_[targetKey] = source;

@@ -8,6 +8,7 @@ inline constexpr int IDD_MAIN = 102;
 inline constexpr int IDD_PROGRESS = 131;
 inline constexpr int IDD_FILE_PROPERTIES = 134;
 inline constexpr int IDD_NEW_FOLDER = 135;
+inline constexpr int IDD_SECTIONS = 143;
 
 // Accelerators and menus.
 inline constexpr int IDR_ACCELERATORS = 132;
@@ -25,6 +26,16 @@ inline constexpr int IDC_FAVOURITES = 1050;
 inline constexpr int IDC_QUEUED = 1059;
 inline constexpr int IDC_CLOSE = 2;
 inline constexpr int IDC_SEND = 1;
+
+// Controls of the "Sections" page of the options.
+inline constexpr int IDC_USE_SECTIONS = 1034;
+inline constexpr int IDC_SECTION_LIST = 1035;
+inline constexpr int IDC_SECTION_EDIT = 1036;
+inline constexpr int IDC_SECTION_INSERT = 1037;
+inline constexpr int IDC_SECTION_UP = 1038;
+inline constexpr int IDC_SECTION_DOWN = 1039;
+inline constexpr int IDC_SECTION_REMOVE = 1040;
+inline constexpr int IDC_SECTION_COUNT = 1041;
 
 // Commands.
 inline constexpr int ID_PROPERTIES = 32771;

@@ -10,7 +10,7 @@ import sys
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from screen_reader import Program, describe, pump, wait_for, _safe, _window_of  # noqa: E402
+from screen_reader import Host, Program, describe, pump, wait_for, _safe, _window_of  # noqa: E402
 from gi.repository import Atspi  # noqa: E402
 
 MAIN = "Quillet Transfer"
@@ -63,10 +63,30 @@ def on_card(name, present=True):
     return ("card", name, present)
 
 
+def exits(code):
+    """The test host ended with this exit code."""
+    return ("exits", code)
+
+
+def data_file(name, content):
+    """The test host's file (below its private folder) holds exactly this text."""
+    return ("data_file", name, content)
+
+
+def printed(text):
+    """The test host printed this line."""
+    return ("printed", text)
+
+
 def named_controls(window_role=None, window_name=None):
     """The window (by default the active one) has no control that can take the focus without a name."""
     return ("named", window_role, window_name)
 
+
+# Test hosts: programs under the test binaries that show a window ql does not open yet.
+OPTIONS = "Options"
+SECTIONS_FILE = ("data/sections.ini", "[Sections]\n1=Chapter\n2=Part\n3=Book\n")
+SECTIONS_HOST = ("sections_page_host", "{box}/data/sections.ini", "1")
 
 # The journeys. Each: files on the PC, files and folders on the card, faults, steps.
 THREE = [("a.txt", "one\n"), ("b.txt", "two\n"), ("c.txt", "three\n")]
@@ -213,6 +233,48 @@ JOURNEYS = {
         heard("object:property-change:accessible-name", "table", "Quillet files"),
         item("Books <folder>"),
     ]),
+    # The "Sections" page of the options, shown by its test host in a dialog "Options".
+    "sections_page_keys": dict(host=SECTIONS_HOST, files=[SECTIONS_FILE], steps=[
+        focus("check box", "Use section markers", window=OPTIONS),
+        named_controls(),
+        key("alt+m"), focus(COMBO, "Markers", window=OPTIONS),
+        key("alt+t"), focus("text", "Type or paste marker", window=OPTIONS),
+        # A move keeps the focus where it was and says where the marker went.
+        key("alt+d"),
+        heard("object:text-changed:insert", "status bar", "Chapter, 2 of 3"),
+        key("alt+d"),
+        heard("object:text-changed:insert", "status bar", "Chapter, 3 of 3"),
+        key("alt+u"),
+        heard("object:text-changed:insert", "status bar", "Chapter, 2 of 3"),
+        key("alt+r"),
+        heard("object:text-changed:insert", "status bar", "Book, 2 of 2"),
+        # The buttons' keys left the focus in the edit; the buttons follow it.
+        focus("text", "Type or paste marker", window=OPTIONS),
+        key("Tab"), focus("push button", "Insert New", window=OPTIONS),
+        key("Tab"), focus("push button", "Move Up", window=OPTIONS),
+        # Move Up on the top marker is disabled, and the focus on it moves to the list.
+        key("space"),
+        heard("object:text-changed:insert", "status bar", "Book, 1 of 2"),
+        focus(COMBO, "Markers", window=OPTIONS),
+        # Markers switched off: the list is not written, UseSections is saved as 0.
+        key("alt+s"), focus("check box", "Use section markers", window=OPTIONS),
+        key("Return"),
+        exits(0),
+        printed("UseSections=0"),
+        data_file("data/sections.ini", SECTIONS_FILE[1]),
+    ]),
+    "sections_page_saves": dict(host=SECTIONS_HOST, files=[SECTIONS_FILE], steps=[
+        focus("check box", "Use section markers", window=OPTIONS),
+        key("alt+m"), key("Down"),
+        # Insert New puts an empty marker at the selected place and the focus in its edit.
+        key("alt+i"), focus("text", "Type or paste marker", window=OPTIONS),
+        heard("object:text-changed:insert", "status bar", "Empty marker, 2 of 4"),
+        type_text("Volume"),
+        key("Return"),
+        exits(0),
+        printed("UseSections=1"),
+        data_file("data/sections.ini", "[Sections]\n1=Chapter\n2=Volume\n3=Part\n4=Book\n"),
+    ]),
 }
 
 
@@ -310,6 +372,25 @@ def run_step(p, step, log):
                  "the caret on a line that is still there (it is on %r)" % p.item())
         log.append("caret on %r" % p.item())
         return
+    if what == "exits":
+        code = p.exit_code()
+        if code != step[1]:
+            raise Failure("the host ended with %r, not %r" % (code, step[1]))
+        log.append("the host ended with %d" % code)
+        return
+    if what == "printed":
+        out = p.read("host.out") or ""
+        if step[1] not in out.splitlines():
+            raise Failure("the host printed %r, not %r" % (out, step[1]))
+        log.append("printed %r" % step[1])
+        return
+    if what == "data_file":
+        _, name, content = step
+        found = p.read(name)
+        if found != content:
+            raise Failure("%s holds %r, not %r" % (name, found, content))
+        log.append("%s as expected" % name)
+        return
     if what == "named":
         problems = unnamed_focusable(p, step[1], step[2])
         if problems:
@@ -380,8 +461,13 @@ def unnamed_focusable(p, role=None, name=None, root=None):
 
 
 def run_journey(stage, journey):
-    p = Program(stage, files=journey.get("files", ()), card_files=journey.get("card_files", ()),
-                card_folders=journey.get("card_folders", ()), attached=journey.get("attached", True))
+    if "host" in journey:
+        program, *args = journey["host"]
+        hosts = os.environ.get("QL_TEST_HOSTS", os.path.join(stage, "..", "tests", "bin"))
+        p = Host([os.path.join(hosts, program)] + list(args), files=journey.get("files", ()))
+    else:
+        p = Program(stage, files=journey.get("files", ()), card_files=journey.get("card_files", ()),
+                    card_folders=journey.get("card_folders", ()), attached=journey.get("attached", True))
     log = []
     try:
         if journey.get("slow"):  # a slow card: each write takes this many milliseconds

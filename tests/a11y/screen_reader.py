@@ -327,3 +327,59 @@ class Program:
 
     def card_has(self, name):
         return os.path.exists(os.path.join(self.card, name))
+
+
+class Host(Program):
+    """A test-only program that shows one window of ql (one that the program
+    does not open by itself yet), with private data folders and files."""
+
+    def __init__(self, command, files=()):
+        self.stage = None
+        self.box = tempfile.mkdtemp(prefix="ql-a11y-")
+        self.env = dict(os.environ)
+        for var, sub in (("XDG_RUNTIME_DIR", "run"), ("XDG_CONFIG_HOME", "config"),
+                         ("XDG_DATA_HOME", "data"), ("XDG_CACHE_HOME", "cache")):
+            self.env[var] = os.path.join(self.box, sub)
+            os.makedirs(self.env[var], mode=0o700, exist_ok=True)
+        for name, content in files:
+            path = os.path.join(self.box, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write(content)
+        # "{box}" in the command stands for the private folder.
+        self.command = [part.replace("{box}", self.box) for part in command]
+        self.proc = None
+        self.listener = None
+        self.app = None
+        self.card = None
+
+    def start(self, timeout=30):
+        self.output = os.path.join(self.box, "host.out")
+        self.proc = subprocess.Popen(self.command, env=self.env, cwd=self.box, stdout=open(self.output, "w"),
+                                     stderr=open(os.path.join(self.box, "host.err"), "w"))
+        self.listener = Listener(self.proc.pid)
+
+        def found():
+            desktop = Atspi.get_desktop(0)
+            for i in range(_safe(desktop.get_child_count, 0)):
+                app = _safe(lambda: desktop.get_child_at_index(i), None)
+                if app is not None and _safe(app.get_process_id, -1) == self.proc.pid:
+                    return app
+            return None
+
+        self.app = wait_for(found, timeout, "the host on the accessibility bus")
+        wait_for(lambda: any(_safe(w.get_role_name) == "dialog" for w in self.windows()), timeout, "its dialog")
+        return self
+
+    def exit_code(self, timeout=10):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def read(self, name):
+        try:
+            with open(os.path.join(self.box, name)) as f:
+                return f.read()
+        except OSError:
+            return None
