@@ -224,8 +224,9 @@ JOURNEYS = {
         named_controls(),
         key("Return"),
         heard("object:text-changed:insert", "status bar", "Retrieved 1 file."),
-        focus(*DEVICE_LIST),
-        on_pc("b.txt"), on_pc("a.txt", present=False),
+        focus("table", "Quillet files in NOTES"),
+        # The selected note only (which line Down selects first depends on the caret).
+        ("pc_has_one_of", ["a.txt", "b.txt"]),
     ]),
     # Escape in the folder chooser retrieves nothing and gives the focus back.
     "retrieve_escape_returns_focus": dict(card_files=[("NOTES/a.txt", "a"), ("NOTES/b.txt", "b")], steps=[
@@ -235,9 +236,9 @@ JOURNEYS = {
         key("Menu"), key("t"),
         window("dialog", "Select Folder"),
         key("Escape"),
-        focus(*DEVICE_LIST),
-        item("b.txt"),
-        on_pc("b.txt", present=False),
+        focus("table", "Quillet files in NOTES"),
+        selected(1),
+        on_pc("a.txt", present=False), on_pc("b.txt", present=False),
     ]),
     "folders_are_said": dict(card_folders=["Books"], card_files=[("Books/ch1.txt", "c")], steps=[
         key("alt+f"), focus(*DEVICE_LIST),
@@ -314,6 +315,12 @@ def run_step(p, step, log):
         path = os.path.join(p.pc, name)
         wait_for(lambda: os.path.exists(path) == present, 10, "%s %s on the PC" % (name, "" if present else "not"))
         log.append("%s %s the PC" % (name, "on" if present else "not on"))
+        return
+    if what == "pc_has_one_of":
+        there = [n for n in step[1] if os.path.exists(os.path.join(p.pc, n))]
+        if len(there) != 1:
+            raise Failure("expected exactly one of %r on the PC, found %r" % (step[1], there))
+        log.append("%s on the PC" % there[0])
         return
     if what == "gone_from_card_one_of":
         gone = [n for n in step[1] if not p.card_has(n)]
