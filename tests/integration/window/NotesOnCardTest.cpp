@@ -173,6 +173,25 @@ TEST_F(NotesOnCardTest, ANoteSentIntoNotesIsRecordedWithItsTime) {
   EXPECT_EQ(window.NoteSync().Size(), 1u);
 }
 
+TEST_F(NotesOnCardTest, ANoteSentEditedOnTheCardComesBackAfterTheNextConnection) {
+  std::string note = PcFile("diary.txt", "Monday\r\n");
+  ASSERT_TRUE(notes::SetPcFileTime(note, kStored));
+  ASSERT_TRUE(window.SendFileList(note + "\n", "\\NOTES"));
+  // The device leaves: the pairs go to the store.
+  ASSERT_TRUE(window.SaveNoteSync());
+  Edit(Dev("diary.txt"), "Monday\r\nTuesday\r\n", kStored + 86400);
+  // It comes back: the connection steps, then the synchronisation.
+  window.PrepareNotesFolder();
+  window.EnsureSyncId();
+  window.OpenNoteSync();
+  ASSERT_EQ(window.NoteSync().Size(), 1u);
+  EXPECT_EQ(window.SynchronizeNotes(), 1);
+  EXPECT_EQ(TempDir::Read(note), "Monday\r\nTuesday\r\n");
+  EXPECT_EQ(notes::PcFileTime(note), kStored + 86400);
+  EXPECT_EQ(window.NoteSync()[0].storedTime, kStored + 86400);
+  EXPECT_TRUE(prompter.Texts().empty()) << ::testing::PrintToString(prompter.Texts());
+}
+
 TEST_F(NotesOnCardTest, AChangeOnOneSideGoesToTheOther) {
   Pair("dev.txt", "old", "old");
   Pair("pc.txt", "old", "old", "Work");

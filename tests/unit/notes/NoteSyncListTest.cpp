@@ -96,6 +96,16 @@ TEST(NoteSyncListStore, LoadStopsAtTheFirstMissingKeyAndSkipsBadValues) {
   EXPECT_EQ(list.Find("b.txt", ""), -1);
 }
 
+TEST(NoteSyncListStore, ATruncatedStoreIsReadAsFarAsItIsSound) {
+  TempDir dir;
+  std::string path = dir.Write("NoteSync.ini", "[" + kId + "]\n1=a.txt|/p||100|200|1\n2=b.txt|/p||100|2");
+  platform::ProfileFile store(path);
+  NoteSyncList list;
+  list.Load(store, kId);
+  ASSERT_EQ(list.Size(), 1u);
+  EXPECT_EQ(list[0].name, "a.txt");
+}
+
 TEST(NoteSyncListStore, SaveReplacesTheSectionAndEmptiesTheList) {
   TempDir dir;
   std::string path = dir.Write("NoteSync.ini", "[" + kId + "]\n1=old.txt|/p||1|2|1\n2=older.txt|/p||1|2|1\n");
