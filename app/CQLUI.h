@@ -25,6 +25,8 @@
 #include "platform/Folders.h"
 #include "device/DeviceErrors.h"
 #include "device/EngineBindings.h"
+#include "notes/NoteSyncList.h"
+#include "notes/SyncDialogs.h"
 #include "send/BatchEnd.h"
 #include "send/SendOptions.h"
 #include "send/Sounds.h"
@@ -184,6 +186,39 @@ class CQLUI {
   // The window's dialogs; none without a window.
   void SetDialogs(DeviceDialogs* dialogs) { dialogs_ = dialogs; }
 
+  // Notes kept alike on device and PC (app/CQLUINotes.cpp)
+  void PrepareNotesFolder();
+  void EnsureSyncId();
+  void OpenNoteSync();
+  int SynchronizeNotes();
+  bool SaveNoteSync();
+  bool ProcessDeletionList();
+
+  enum class NoteDirection { PcToDevice, DeviceToPc };
+  // Records the pair after a note was copied from `source` to `destination`
+  // (full device path on the device side): the destination gets the source's
+  // time. False when it could not be recorded.
+  bool RecordNoteCopy(const std::string& source, const std::string& destination, NoteDirection direction,
+                      bool synchronised);
+  // The entry of a name of the device list, or -1 (also outside NOTES).
+  int FindNoteEntry(const std::string& name) const;
+  void SetSynchronised(int index, bool on);
+  bool IsInNotesFolder() const;
+  // The full device path of a name of the device list.
+  std::string DevicePathOf(const std::string& name) const;
+  // Compares every pair; true when any needs an action.
+  bool CompareNotes();
+  // Copies one device file into a PC folder, asking before it replaces a
+  // file; 1 to go on with the next, 0 to stop the command.
+  int RetrieveFile(const std::string& devicePath, const std::string& pcFolder, bool synchronised, bool& copied);
+  void Retrieve();
+  void MarkNotes(bool synchronised);
+  notes::NoteSyncList& NoteSync() { return noteSync_; }
+  const notes::NoteSyncList& NoteSync() const { return noteSync_; }
+  std::string NoteStorePath() const { return userDataFolder_ + "/NoteSync.ini"; }
+  // The note dialogs of the window; none without a window.
+  void SetNoteDialogs(notes::NoteDialogs* dialogs) { noteDialogs_ = dialogs; }
+
   bool IsConnected() const { return deviceHandle_ != 0; }
   uint32_t DeviceHandle() const { return deviceHandle_; }
   uint32_t StartupDeviceHandle() const { return startupDeviceHandle_; }
@@ -211,6 +246,11 @@ class CQLUI {
   // every file is confirmed on the card.
   bool ConfirmBatch(send::SourcesToDelete& sourcesToDelete, bool deleteAfter, bool noCompletionSound);
   void EnsureSectionsFile();
+  // One note across during a synchronisation; with `keepOther` the version
+  // it replaces is kept beside the PC copy first.
+  bool CopyNoteToDevice(size_t index, bool keepOther);
+  bool CopyNoteToPc(size_t index, bool keepOther);
+  std::vector<DeviceItem> SelectedDeviceFiles() const;
 
   ProgramUtilities& utilities_;
   Prompter& prompter_;
@@ -240,6 +280,8 @@ class CQLUI {
   RecentFolders recentFolders_;
   std::string defaultExtension_ = "txt";
   DeviceDialogs* dialogs_ = nullptr;
+  notes::NoteDialogs* noteDialogs_ = nullptr;
+  notes::NoteSyncList noteSync_;
   platform::ConfigStore* config_ = nullptr;
   bool sendAudio_ = false;
 

@@ -20,7 +20,7 @@ bool CQLUI::IsCommandEnabled(int id) const {
     case res::ID_RETRIEVE:
     case res::ID_MARK_SYNCHRONIZED:
     case res::ID_MARK_NOT_SYNCHRONIZED:
-      return false;  // retrieving files comes with note synchronisation
+      return IsConnected() && view_ && IsInNotesFolder() && !SelectedDeviceFiles().empty();
     default:
       return true;
   }
@@ -46,6 +46,9 @@ void CQLUI::OnCommand(int id) {
     case res::ID_NEW_FOLDER: NewFolder(); break;
     case res::ID_PROPERTIES: ShowProperties(); break;
     case res::ID_REFRESH: Refresh(); break;
+    case res::ID_RETRIEVE: Retrieve(); break;
+    case res::ID_MARK_SYNCHRONIZED: MarkNotes(true); break;
+    case res::ID_MARK_NOT_SYNCHRONIZED: MarkNotes(false); break;
     case res::ID_FOCUS_PC_LIST:
       if (view_ && !view_->FocusPcFileList()) prompter_.Beep();
       break;

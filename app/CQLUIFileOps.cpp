@@ -130,14 +130,16 @@ void CQLUI::ShowProperties() {
   values.created = "Created:\t" + FormatDeviceTime(record.created);
   values.modified = "Modified:\t" + FormatDeviceTime(record.modified);
   values.locked = record.flags & DV_FLAG_LOCKED;
-  // Whether the file is a synchronised note comes with note synchronisation.
-  values.synchronized = false;
-  values.synchronizedEnabled = false;
+  // Only a note that is one of a pair can be switched in or out of note synchronisation.
+  const int note = FindNoteEntry(item.text);
+  values.synchronized = note >= 0 && noteSync_[static_cast<size_t>(note)].synchronised;
+  values.synchronizedEnabled = note >= 0;
   FileProperties edited = values;
   if (!dialogs_ || !dialogs_->EditProperties(edited)) return;
   if (edited.locked != values.locked && !device_.LockFile(item.text, edited.locked ? 1 : 0)) {
     ShowDeviceError(-1, 0, false);
   }
+  if (note >= 0 && edited.synchronized != values.synchronized) SetSynchronised(note, edited.synchronized);
 }
 
 void CQLUI::NewFolder() {

@@ -415,6 +415,7 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
     ShowDeviceError(-1, 0, false);
     return 0;
   }
+  if (note) RecordNoteCopy(source, devicePath, NoteDirection::PcToDevice, settings_.SyncNotes != 0);
   sounds_.PlaySound("tube.wav", 0, false, true);
   batchTargets_[targetKey] = source;
   sent = true;

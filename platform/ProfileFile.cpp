@@ -1,5 +1,7 @@
 #include "platform/ProfileFile.h"
 
+#include <unordered_map>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -174,19 +176,17 @@ std::vector<std::string> ProfileFile::Sections() const {
 }
 
 std::vector<std::string> ProfileFile::ReadNumbered(const std::string& section, int limit) const {
+  // One pass over the file: a section of thousands of keys reads in linear time.
   std::vector<Line> lines = Load();
+  std::unordered_map<std::string, const std::string*> byKey;
+  for (const Line& l : lines) {
+    if (l.isKey && EqualsNoCase(l.section, section)) byKey.emplace(l.key, &l.value);  // the first one counts
+  }
   std::vector<std::string> values;
   for (int n = 1; n <= limit; ++n) {
-    std::string key = std::to_string(n);
-    std::string value;
-    for (const Line& l : lines) {
-      if (l.isKey && EqualsNoCase(l.section, section) && l.key == key) {
-        value = l.value;
-        break;
-      }
-    }
-    if (value.empty()) break;
-    values.push_back(value);
+    auto it = byKey.find(std::to_string(n));
+    if (it == byKey.end() || it->second->empty()) break;
+    values.push_back(*it->second);
   }
   return values;
 }

@@ -113,6 +113,7 @@ MainWindow::MainWindow(app::CQLUI& controller, AutomationPrompter* automation)
   SetEscapeId(wxID_NONE);  // Esc never closes the window
   controller_.SetView(this);
   controller_.SetDialogs(this);
+  controller_.SetNoteDialogs(&noteDialogs_);
   controller_.LoadRecentFolders();
   // The PC browser opens where the user last was, else at home.
   std::string start = controller_.Settings().SourceDir;
@@ -133,6 +134,7 @@ MainWindow::~MainWindow() {
   timer_.Stop();
   keyHook_.reset();
   controller_.SetDialogs(nullptr);
+  controller_.SetNoteDialogs(nullptr);
   controller_.SetView(nullptr);
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/DeviceDialogs.h"
 #include "app/MainView.h"
+#include "ui/SyncDialogs.h"
 
 class wxButton;
 class wxChoice;
@@ -91,6 +92,7 @@ class MainWindow : public wxDialog, public app::MainView, public app::DeviceDial
   };
   std::vector<Mnemonic> mnemonics_;
   std::unique_ptr<KeyHook> keyHook_;
+  WxNoteDialogs noteDialogs_{this};
 };
 
 // The spoken name of the device list showing a device folder.

@@ -78,6 +78,11 @@ def printed(text):
     return ("printed", text)
 
 
+def on_pc(name, present=True):
+    """The PC folder of the journey holds this file (or not)."""
+    return ("pc", name, present)
+
+
 def named_controls(window_role=None, window_name=None):
     """The window (by default the active one) has no control that can take the focus without a name."""
     return ("named", window_role, window_name)
@@ -223,6 +228,38 @@ JOURNEYS = {
         heard("object:property-change:accessible-name", "status bar", " free, "),
         focus(*PC_LIST),
     ]),
+    # Retrieve from the NOTES folder's menu: the folder chooser takes the
+    # focus in its folder box, Enter takes the folder shown, the end is said.
+    "retrieve_note_to_pc": dict(card_files=[("NOTES/a.txt", "a"), ("NOTES/b.txt", "b")], steps=[
+        key("alt+f"), focus(*DEVICE_LIST),
+        item("NOTES <folder>"),
+        key("Return"),
+        heard("object:property-change:accessible-name", "table", "Quillet files in NOTES"),
+        key("Down"), selected(1),
+        key("Menu"),
+        focus("menu item", "Delete", window=""),
+        key("t"),
+        window("dialog", "Select Folder"),
+        focus("text", "Folder", window="Select Folder"),
+        named_controls(),
+        key("Return"),
+        heard("object:text-changed:insert", "status bar", "Retrieved 1 file."),
+        focus("table", "Quillet files in NOTES"),
+        # The selected note only (which line Down selects first depends on the caret).
+        ("pc_has_one_of", ["a.txt", "b.txt"]),
+    ]),
+    # Escape in the folder chooser retrieves nothing and gives the focus back.
+    "retrieve_escape_returns_focus": dict(card_files=[("NOTES/a.txt", "a"), ("NOTES/b.txt", "b")], steps=[
+        key("alt+f"), key("Return"),
+        heard("object:property-change:accessible-name", "table", "Quillet files in NOTES"),
+        key("Down"), selected(1),
+        key("Menu"), key("t"),
+        window("dialog", "Select Folder"),
+        key("Escape"),
+        focus("table", "Quillet files in NOTES"),
+        selected(1),
+        on_pc("a.txt", present=False), on_pc("b.txt", present=False),
+    ]),
     "folders_are_said": dict(card_folders=["Books"], card_files=[("Books/ch1.txt", "c")], steps=[
         key("alt+f"), focus(*DEVICE_LIST),
         item("Books <folder>"),
@@ -334,6 +371,18 @@ def run_step(p, step, log):
         _, name, present = step
         wait_for(lambda: p.card_has(name) == present, 10, "%s %s on the card" % (name, "" if present else "not"))
         log.append("%s %s the card" % (name, "on" if present else "not on"))
+        return
+    if what == "pc":
+        _, name, present = step
+        path = os.path.join(p.pc, name)
+        wait_for(lambda: os.path.exists(path) == present, 10, "%s %s on the PC" % (name, "" if present else "not"))
+        log.append("%s %s the PC" % (name, "on" if present else "not on"))
+        return
+    if what == "pc_has_one_of":
+        there = [n for n in step[1] if os.path.exists(os.path.join(p.pc, n))]
+        if len(there) != 1:
+            raise Failure("expected exactly one of %r on the PC, found %r" % (step[1], there))
+        log.append("%s on the PC" % there[0])
         return
     if what == "gone_from_card_one_of":
         gone = [n for n in step[1] if not p.card_has(n)]

@@ -1,0 +1,402 @@
+// Notes kept alike on the device and the PC, the deletion list, and
+// retrieving device files to the PC. Notes and the identifier file are
+// written to the card through the device library only; they are read through
+// the file system below the card's root. Copies to the PC are written whole
+// under a temporary name and then renamed.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "app/CQLUI.h"
+#include "app/DevicePaths.h"
+#include "notes/DeletionList.h"
+#include "notes/NoteCompare.h"
+#include "notes/NoteFiles.h"
+#include "platform/Guid.h"
+#include "platform/ProfileFile.h"
+#include "platform/TextPath.h"
+
+namespace app {
+namespace {
+
+constexpr const char* kSyncIdName = "notesync._bb";
+
+uint32_t Now() { return static_cast<uint32_t>(time(nullptr)); }
+
+std::string PcFolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Reads at most `limit` bytes of a regular file, never following a link.
+bool ReadSmallFile(const std::string& path, size_t limit, std::string& text) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  text.assign(limit, '\0');
+  size_t got = 0;
+  while (got < limit) {
+    ssize_t n = read(fd, text.data() + got, limit - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) got = SIZE_MAX;
+      break;
+    }
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
+  if (got == SIZE_MAX) return false;
+  text.resize(got);
+  return true;
+}
+
+}  // namespace
+
+void CQLUI::PrepareNotesFolder() {
+  std::string folder = notes::NotesFolderOf(deviceRoot_);
+  int32_t kind = 0;
+  if (device_.Exists(folder, kind)) return;
+  if (!device_.MakeFolder(folder)) ShowMessage("Error creating the Notes folder.");
+}
+
+void CQLUI::EnsureSyncId() {
+  const std::string idPath = JoinPath(notes::NotesFolderOf(deviceRoot_), kSyncIdName);
+  int32_t kind = 0;
+  if (device_.Exists(idPath, kind) && kind == DV_KIND_FILE) return;
+  platform::Guid guid = platform::NewGuid();
+  if (guid == platform::Guid{}) {
+    ShowMessage("Com call failed creating note synchronization GUID.");
+    return;
+  }
+  const std::string text = ProgramUtilities::GuidToText(guid);
+  // The text goes to the card as a note (kept byte for byte) from a private
+  // temporary file.
+  std::string temp = utilities_.GetTempFolder() + "/notesync-XXXXXX";
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back('\0');
+  int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return;
+  temp.assign(name.data());
+  bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  written = close(fd) == 0 && written;
+  if (!written) {
+    unlink(temp.c_str());
+    ShowMessage("Error creating note synchronization GUID.");
+    return;
+  }
+  send::SendOptions options;
+  BuildSendOptions(options, temp);
+  if (device_.SendFile(temp, idPath, nullptr, options.record, 1)) {
+    // Read-only through the library's lock; the card's file system has no
+    // hidden or system mark.
+    device_.LockFile(idPath, 1);
+    std::vector<std::string> unconfirmed;
+    bool complete = false;
+    device_.ConfirmBatch(false, unconfirmed, complete);
+  }
+  unlink(temp.c_str());
+}
+
+void CQLUI::OpenNoteSync() {
+  noteSync_.Clear();
+  noteSync_.SetSyncId({});
+  const std::string idPath = JoinPath(notes::NotesFolderOf(deviceRoot_), kSyncIdName);
+  std::string native = notes::NativePathOfDeviceFile(deviceRoot_, idPath);
+  std::string text;
+  // Anything but a GUID would name a wrong section, or break the store.
+  if (native.empty() || !ReadSmallFile(native, notes::kSyncIdLength, text) || !notes::IsSyncIdText(text)) {
+    ShowMessage("Error loading note synchronization GUID.");
+    return;
+  }
+  noteSync_.SetSyncId(text);
+  platform::ProfileFile store(NoteStorePath());
+  noteSync_.Load(store, text);
+}
+
+bool CQLUI::SaveNoteSync() {
+  platform::ProfileFile store(NoteStorePath());
+  if (!noteSync_.Save(store)) return false;
+  // The pairs are stored: the identifier goes with them, so a later save (at
+  // the end of the program) cannot replace them by an empty list.
+  noteSync_.SetSyncId({});
+  return true;
+}
+
+bool CQLUI::RecordNoteCopy(const std::string& source, const std::string& destination, NoteDirection direction,
+                           bool synchronised) {
+  const bool toDevice = direction == NoteDirection::PcToDevice;
+  const std::string& pcPath = toDevice ? source : destination;
+  const std::string& devicePath = toDevice ? destination : source;
+  uint32_t time = 0;
+  if (toDevice) {
+    auto t = notes::PcFileTime(source);
+    if (!t) return false;
+    time = *t;
+    if (!device_.SetModifiedTime(destination, time)) return false;
+  } else {
+    if (!device_.GetModifiedTime(source, time) || time == 0) return false;
+    if (!notes::SetPcFileTime(destination, time)) return false;
+  }
+  auto subfolder = notes::SubfolderOf(deviceRoot_, devicePath);
+  notes::NoteSyncEntry entry;
+  entry.name = platform::NativeNamePart(pcPath);
+  entry.pcFolder = PcFolderOf(pcPath);
+  // A pair is one name on both sides, and it must be storable as it is.
+  if (!subfolder || !platform::EqualsNoCase(entry.name, notes::DeviceNameOf(devicePath)) ||
+      !notes::IsSafeDeviceName(entry.name) || entry.pcFolder.empty() ||
+      entry.pcFolder.find_first_of("\r\n") != std::string::npos) {
+    return false;
+  }
+  entry.subfolder = *subfolder;
+  entry.storedTime = time;
+  entry.syncTime = Now();
+  entry.synchronised = synchronised;
+  noteSync_.AddOrReplace(entry);
+  return true;
+}
+
+bool CQLUI::IsInNotesFolder() const {
+  return currentDeviceFolder_.size() >= 6 && platform::EqualsNoCase(currentDeviceFolder_.substr(0, 6), "\\NOTES");
+}
+
+std::string CQLUI::DevicePathOf(const std::string& name) const {
+  if (!name.empty() && name[0] == '\\') return JoinPath(deviceRoot_, name);
+  return JoinPath(JoinPath(deviceRoot_, currentDeviceFolder_), name);
+}
+
+int CQLUI::FindNoteEntry(const std::string& name) const {
+  if (!IsInNotesFolder()) return -1;
+  auto subfolder = notes::SubfolderOf(deviceRoot_, DevicePathOf(name));
+  if (!subfolder) return -1;
+  return noteSync_.Find(name, *subfolder);
+}
+
+void CQLUI::SetSynchronised(int index, bool on) {
+  if (index >= 0) noteSync_.SetSynchronised(static_cast<size_t>(index), on);
+}
+
+bool CQLUI::CompareNotes() {
+  if (view_) view_->SetBusy(true);
+  notes::NativeNoteTimes times(deviceRoot_);
+  bool any = notes::CompareEntries(noteSync_, times);
+  if (view_) view_->SetBusy(false);
+  return any;
+}
+
+bool CQLUI::CopyNoteToDevice(size_t index, bool keepOther) {
+  const notes::NoteSyncEntry entry = noteSync_[index];
+  const std::string pcPath = platform::JoinNative(entry.pcFolder, entry.name);
+  const std::string devicePath = notes::DevicePathOf(deviceRoot_, entry);
+  // The PC copy must still be the one compared; a later change waits for the
+  // next synchronisation rather than going across unseen.
+  auto pcTime = notes::PcFileTime(pcPath);
+  if (!pcTime || !notes::NearlyEqual(*pcTime, entry.pcTime)) return false;
+  if (keepOther) {
+    std::string deviceNative = notes::NativePathOfDeviceFile(deviceRoot_, devicePath);
+    std::string kept = notes::KeptVersionName(pcPath, "Quillet copy");
+    if (deviceNative.empty() || kept.empty() || !notes::WritePcCopy(deviceNative, kept, 0, true, false)) return false;
+  }
+  send::SendOptions options;
+  BuildSendOptions(options, pcPath);
+  if (!device_.SendFile(pcPath, devicePath, nullptr, options.record, 1)) return false;
+  if (!device_.SetModifiedTime(devicePath, *pcTime)) return false;
+  // Flushed before the pair counts as copied: a card pulled now leaves the
+  // pair to be compared again.
+  std::vector<std::string> unconfirmed;
+  bool complete = false;
+  if (!device_.ConfirmBatch(false, unconfirmed, complete)) return false;
+  noteSync_.MarkCopied(index, *pcTime, Now());
+  return true;
+}
+
+bool CQLUI::CopyNoteToPc(size_t index, bool keepOther) {
+  const notes::NoteSyncEntry entry = noteSync_[index];
+  const std::string pcPath = platform::JoinNative(entry.pcFolder, entry.name);
+  std::string deviceNative = notes::NativePathOfDeviceFile(deviceRoot_, notes::DevicePathOf(deviceRoot_, entry));
+  if (deviceNative.empty()) return false;
+  auto pcTime = notes::PcFileTime(pcPath);
+  if (!pcTime || !notes::NearlyEqual(*pcTime, entry.pcTime)) return false;
+  if (keepOther) {
+    std::string kept = notes::KeptVersionName(pcPath, "PC copy");
+    if (kept.empty() || !notes::WritePcCopy(pcPath, kept, 0, false, false)) return false;
+  }
+  auto deviceTime = notes::PcFileTime(deviceNative);
+  if (!deviceTime || !notes::WritePcCopy(deviceNative, pcPath, *deviceTime, true, true)) return false;
+  noteSync_.MarkCopied(index, *deviceTime, Now());
+  return true;
+}
+
+int CQLUI::SynchronizeNotes() {
+  if (!CompareNotes()) return 1;
+  std::vector<notes::ConfirmLine> lines = notes::BuildConfirmLines(noteSync_);
+  std::vector<size_t> chosen;
+  if (lines.empty() || !noteDialogs_ || !noteDialogs_->ConfirmSynchronization(lines, chosen) || chosen.empty()) {
+    return 1;
+  }
+  std::unique_ptr<ProgressWindow> progress;
+  if (progressFactory_) progress = progressFactory_->Open("Synchronizing Notes", true);
+  sounds_.PlayProgressTone(-1);
+  int result = 1;
+  int copied = 0, failed = 0;
+  std::vector<size_t> forget;
+  const int n = static_cast<int>(chosen.size());
+  for (int i = 0; i < n; ++i) {
+    if (progress && !progress->Update(i, n)) break;
+    const size_t index = chosen[static_cast<size_t>(i)];
+    if (index >= noteSync_.Size()) continue;
+    const notes::NoteSyncEntry& entry = noteSync_[index];
+    if (progress) progress->SetText(notes::NoteDisplayName(entry));
+    sounds_.PlayProgressTone(100 * i / n);
+    bool ok = true;
+    switch (entry.action) {
+      case notes::NoteAction::Nothing:
+        continue;
+      case notes::NoteAction::PcToDevice:
+        ok = CopyNoteToDevice(index, false);
+        break;
+      case notes::NoteAction::DeviceToPc:
+        ok = CopyNoteToPc(index, false);
+        break;
+      case notes::NoteAction::Conflict: {
+        sounds_.StopSound();
+        notes::ConflictChoice choice = noteDialogs_->AskConflict(notes::BuildConflictQuestion(entry));
+        if (choice == notes::ConflictChoice::Cancel) {
+          i = n;
+          continue;
+        }
+        if (choice == notes::ConflictChoice::Skip) continue;
+        if (choice == notes::ConflictChoice::StopSynchronizing) {
+          // Taken out after the walk, so every later line still finds its entry.
+          forget.push_back(index);
+          continue;
+        }
+        // Whichever side wins, the other version stays on the PC beside it.
+        ok = choice == notes::ConflictChoice::UseDevice ? CopyNoteToPc(index, true) : CopyNoteToDevice(index, true);
+        break;
+      }
+    }
+    result = ok ? 1 : 0;
+    (ok ? copied : failed) += 1;
+  }
+  noteSync_.RemoveIndices(std::move(forget));
+  progress.reset();
+  if (copied + failed > 0) {
+    SetStatusText(failed == 0 ? "Synchronized " + std::to_string(copied) + (copied == 1 ? " note." : " notes.")
+                              : "Synchronized " + std::to_string(copied) + " of " + std::to_string(copied + failed) +
+                                    " notes.");
+  }
+  return result;
+}
+
+bool CQLUI::ProcessDeletionList() {
+  if (!IsConnected() || userDataFolder_.empty()) return false;
+  const std::string path = userDataFolder_ + "/DelList.txt";
+  std::string text;
+  if (!ReadSmallFile(path, notes::kDeletionListLimit, text)) return false;
+  for (const std::string& line : notes::ParseDeletionList(text)) {
+    // A line of separators alone names the root, which is never removed.
+    if (line.find_first_not_of("\\/") == std::string::npos) continue;
+    std::string devicePath = JoinPath(deviceRoot_, line);
+    int32_t kind = 0;
+    if (!device_.Exists(devicePath, kind)) continue;
+    if (kind == DV_KIND_FOLDER) device_.RemoveFolder(devicePath);
+    else if (kind == DV_KIND_FILE) device_.RemoveFile(devicePath);
+  }
+  unlink(path.c_str());
+  if (view_) RefreshDeviceList();
+  return true;
+}
+
+std::vector<DeviceItem> CQLUI::SelectedDeviceFiles() const {
+  std::vector<DeviceItem> files;
+  for (int line : SelectedRealLines()) {
+    if (deviceItems_[static_cast<size_t>(line)].kind == DeviceItem::File) files.push_back(deviceItems_[static_cast<size_t>(line)]);
+  }
+  return files;
+}
+
+int CQLUI::RetrieveFile(const std::string& devicePath, const std::string& pcFolder, bool synchronised, bool& copied) {
+  copied = false;
+  const std::string name = notes::DeviceNameOf(devicePath);
+  const std::string destination = platform::JoinNative(pcFolder, name);
+  if (platform::KindOfPath(destination) == platform::PathKind::RegularFile) {
+    sounds_.StopSound();
+    PromptOptions ask = PromptOptions().Caption("Confirm File Replace").Icon(PromptIcon::Question)
+                            .Buttons(PromptButtons::YesNoCancel);
+    PromptResult answer = ProgramUtilities::ShowMessageBox(
+        prompter_, "The file '" + destination + "' already exists.\n\nDo you wish to replace it?", ask);
+    if (answer == PromptResult::Cancel) return 0;
+    if (answer != PromptResult::Yes) return 1;
+  }
+  std::string native = notes::NativePathOfDeviceFile(deviceRoot_, devicePath);
+  if (native.empty() || !notes::IsSafeDeviceName(name) || !notes::WritePcCopy(native, destination, 0, true, true)) {
+    sounds_.StopSound();
+    PromptOptions box = PromptOptions().Buttons(PromptButtons::OkCancel);
+    return ProgramUtilities::ShowMessageBox(prompter_, "Error retrieving file.", box) == PromptResult::Cancel ? 0 : 1;
+  }
+  copied = true;
+  RecordNoteCopy(devicePath, destination, NoteDirection::DeviceToPc, synchronised);
+  return 1;
+}
+
+void CQLUI::Retrieve() {
+  std::vector<DeviceItem> files = SelectedDeviceFiles();
+  if (files.empty() || !noteDialogs_) return;
+  std::string folder = settings_.SourceDir;
+  if (!noteDialogs_->ChoosePcFolder(notes::RetrievePrompt(static_cast<int>(files.size())), folder)) return;
+  std::unique_ptr<ProgressWindow> progress;
+  if (progressFactory_) progress = progressFactory_->Open("Retrieving...", true);
+  sounds_.PlayProgressTone(-1);
+  int retrieved = 0;
+  const int n = static_cast<int>(files.size());
+  for (int i = 0; i < n; ++i) {
+    if (progress && !progress->Update(i, n)) break;
+    const std::string& name = files[static_cast<size_t>(i)].text;
+    if (progress) progress->SetText(name);
+    sounds_.PlayProgressTone(100 * i / n);
+    bool copied = false;
+    int goOn = RetrieveFile(DevicePathOf(name), folder, settings_.SyncNotes != 0, copied);
+    if (copied) {
+      sounds_.PlaySound("tube.wav", 0, false, true);
+      ++retrieved;
+    }
+    if (!goOn) break;
+  }
+  if (retrieved > 0) sounds_.PlaySound("sus4.wav", 1);
+  progress.reset();
+  SetStatusText("Retrieved " + std::to_string(retrieved) + (retrieved == 1 ? " file." : " files."));
+}
+
+void CQLUI::MarkNotes(bool synchronised) {
+  std::vector<DeviceItem> files = SelectedDeviceFiles();
+  if (view_) view_->SetBusy(true);
+  bool folderChosen = false;
+  std::string folder;
+  for (const DeviceItem& file : files) {
+    int index = FindNoteEntry(file.text);
+    if (index >= 0) {
+      SetSynchronised(index, synchronised);
+      continue;
+    }
+    if (!synchronised) continue;
+    if (!folderChosen) {
+      folder = settings_.SourceDir;
+      if (view_) view_->SetBusy(false);
+      if (!noteDialogs_ || !noteDialogs_->ChoosePcFolder(notes::kNewFilesPrompt, folder)) return;
+      if (view_) view_->SetBusy(true);
+      folderChosen = true;
+    }
+    bool copied = false;
+    if (!RetrieveFile(DevicePathOf(file.text), folder, true, copied)) break;
+  }
+  if (folderChosen) sounds_.PlaySound("sus4.wav", 1);
+  if (view_) view_->SetBusy(false);
+}
+
+}  // namespace app

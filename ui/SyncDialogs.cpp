@@ -1,0 +1,214 @@
+#include "ui/SyncDialogs.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+#include <wx/button.h>
+#include <wx/dirdlg.h>
+#include <wx/filefn.h>
+#include <wx/listbox.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include "resources/ids.h"
+#include "ui/Focus.h"
+#include "ui/Labels.h"
+
+namespace ui {
+namespace {
+
+constexpr int kNoteList = 1090, kSelectAll = 1091, kSelectNone = 1092;
+constexpr int kNoteName = 1078, kUseDevice = 1076, kUsePc = 1077, kStopSync = 1080;
+constexpr int kFolderText = 1093, kBrowse = 1094;
+constexpr int kConfirmDialog = 155, kWarningDialog = 152, kSelectFolderDialog = 154;
+
+wxString U(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
+
+wxSizer* OkCancel(wxDialog* dlg) {
+  auto* row = new wxStdDialogButtonSizer();
+  auto* ok = new wxButton(dlg, wxID_OK, "OK");
+  ok->SetDefault();
+  row->AddButton(ok);
+  row->AddButton(new wxButton(dlg, wxID_CANCEL, "Cancel"));
+  row->Realize();
+  return row;
+}
+
+}  // namespace
+
+CSyncConfirmDlg::CSyncConfirmDlg(wxWindow* parent, const std::vector<notes::ConfirmLine>& lines)
+    : wxDialog(parent, kConfirmDialog, "Synchronization Confirmation", wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER),
+      lines_(lines) {
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  wxStaticText* label = MakeLabel(this, "No&tes to synchronize:");
+  top->Add(label, 0, wxLEFT | wxRIGHT | wxTOP, 10);
+  // The lines come sorted; the list keeps their order, which is the order
+  // the notes are handled in.
+  list_ = new wxListBox(this, kNoteList, wxDefaultPosition, wxSize(560, 220), 0, nullptr, wxLB_MULTIPLE | wxLB_HSCROLL);
+  for (const notes::ConfirmLine& line : lines_) list_->Append(U(line.text));
+  NameForScreenReader(list_, label->GetLabel());
+  top->Add(list_, 1, wxEXPAND | wxALL, 10);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  auto* all = new wxButton(this, kSelectAll, "Select &All");
+  auto* none = new wxButton(this, kSelectNone, "Select &None");
+  row->Add(all, 0, wxRIGHT, 6);
+  row->Add(none, 0, wxRIGHT, 6);
+  row->AddStretchSpacer();
+  row->Add(OkCancel(this));
+  top->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+  SetSizerAndFit(top);
+  MarkAsDialog(this);
+  all->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SelectAll(true); });
+  none->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SelectAll(false); });
+  SelectAll(true);
+  list_->SetFocus();
+  if (!lines_.empty()) list_->EnsureVisible(0);
+}
+
+void CSyncConfirmDlg::SelectAll(bool on) {
+  for (unsigned i = 0; i < list_->GetCount(); ++i) {
+    if (on) list_->SetSelection(static_cast<int>(i));
+    else list_->Deselect(static_cast<int>(i));
+  }
+}
+
+std::vector<size_t> CSyncConfirmDlg::Chosen() const {
+  std::vector<size_t> chosen;
+  wxArrayInt selections;
+  list_->GetSelections(selections);
+  std::sort(selections.begin(), selections.end());
+  for (int line : selections) {
+    if (line >= 0 && static_cast<size_t>(line) < lines_.size()) chosen.push_back(lines_[static_cast<size_t>(line)].entry);
+  }
+  return chosen;
+}
+
+CSyncWarningDlg::CSyncWarningDlg(wxWindow* parent, const notes::ConflictQuestion& question)
+    : wxDialog(parent, kWarningDialog, "Note Synchronization Warning") {
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  top->Add(new wxStaticText(this, kNoteName, U(question.nameLine)), 0, wxLEFT | wxRIGHT | wxTOP, 10);
+  top->Add(new wxStaticText(this, wxID_ANY, U(question.timesLine)), 0, wxLEFT | wxRIGHT | wxTOP, 10);
+  auto* text = new wxStaticText(this, wxID_ANY, notes::kConflictText);
+  text->Wrap(360);
+  top->Add(text, 0, wxLEFT | wxRIGHT | wxTOP, 10);
+  auto* group = new wxStaticBoxSizer(wxVERTICAL, this, "Action");
+  useDevice_ = new wxRadioButton(group->GetStaticBox(), kUseDevice, "Use the file on the &Quillet", wxDefaultPosition,
+                                 wxDefaultSize, wxRB_GROUP);
+  usePc_ = new wxRadioButton(group->GetStaticBox(), kUsePc, "Use the file on the &PC");
+  stop_ = new wxRadioButton(group->GetStaticBox(), kStopSync, "&Stop synchronizing this file");
+  for (wxRadioButton* r : {useDevice_, usePc_, stop_}) group->Add(r, 0, wxALL, 4);
+  useDevice_->SetValue(true);
+  top->Add(group, 0, wxEXPAND | wxALL, 10);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  auto* ok = new wxButton(this, wxID_OK, "OK");
+  ok->SetDefault();
+  auto* skip = new wxButton(this, kSkip, "S&kip");
+  row->Add(ok, 0, wxRIGHT, 6);
+  row->Add(skip, 0, wxRIGHT, 6);
+  row->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
+  top->Add(row, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+  SetSizerAndFit(top);
+  MarkAsDialog(this);
+  // The dialog is named by its title; what it asks is its description.
+  if (AtkObject* atk = gtk_widget_get_accessible(GetHandle())) {
+    std::string description = question.nameLine + ". " + question.timesLine;
+    atk_object_set_description(atk, description.c_str());
+  }
+  skip->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(kSkip); });
+  useDevice_->SetFocus();
+}
+
+notes::ConflictChoice CSyncWarningDlg::Choice(int modalResult) const {
+  if (modalResult == kSkip) return notes::ConflictChoice::Skip;
+  if (modalResult != wxID_OK) return notes::ConflictChoice::Cancel;
+  if (usePc_->GetValue()) return notes::ConflictChoice::UsePc;
+  if (stop_->GetValue()) return notes::ConflictChoice::StopSynchronizing;
+  return notes::ConflictChoice::UseDevice;
+}
+
+CSelectFolderDlg::CSelectFolderDlg(wxWindow* parent, const std::string& prompt, const std::string& folder)
+    : wxDialog(parent, kSelectFolderDialog, "Select Folder") {
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  top->Add(new wxStaticText(this, wxID_ANY, U(prompt)), 0, wxLEFT | wxRIGHT | wxTOP, 10);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  wxStaticText* label = MakeLabel(this, "&Folder:");
+  row->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+  folder_ = new wxTextCtrl(this, kFolderText, U(folder), wxDefaultPosition, wxSize(360, -1));
+  NameForScreenReader(folder_, label->GetLabel());
+  row->Add(folder_, 1, wxRIGHT, 6);
+  auto* browse = new wxButton(this, kBrowse, "&Browse...");
+  row->Add(browse);
+  top->Add(row, 0, wxEXPAND | wxALL, 10);
+  status_ = new wxStaticText(this, wxID_ANY, wxString());
+  top->Add(status_, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+  top->Add(OkCancel(this), 0, wxEXPAND | wxALL, 10);
+  SetSizerAndFit(top);
+  MarkAsDialog(this);
+  MarkAsStatusBar(status_);
+  if (AtkObject* atk = gtk_widget_get_accessible(GetHandle())) atk_object_set_description(atk, prompt.c_str());
+  browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); });
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
+  folder_->SetFocus();
+  folder_->SelectAll();
+}
+
+void CSelectFolderDlg::OnOk() {
+  if (wxDirExists(folder_->GetValue())) {
+    EndModal(wxID_OK);
+    return;
+  }
+  // Said on the dialog's status line; the focus stays in the box to correct it.
+  wxBell();
+  status_->SetLabel("This folder does not exist.");
+  folder_->SetFocus();
+}
+
+void CSelectFolderDlg::OnBrowse() {
+  FocusReturn back(this);
+  wxDirDialog dlg(this, "Select Folder", folder_->GetValue(), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+  if (dlg.ShowModal() == wxID_OK) {
+    folder_->SetValue(dlg.GetPath());
+    status_->SetLabel(wxString());
+  }
+  back.Restore();
+}
+
+std::string CSelectFolderDlg::Folder() const {
+  wxString folder = folder_->GetValue();
+  while (folder.length() > 1 && folder.EndsWith("/")) folder.RemoveLast();
+  return std::string(folder.utf8_str());
+}
+
+bool WxNoteDialogs::ConfirmSynchronization(const std::vector<notes::ConfirmLine>& lines, std::vector<size_t>& chosen) {
+  FocusReturn back(parent_);
+  CSyncConfirmDlg dlg(parent_, lines);
+  bool ok = dlg.ShowModal() == wxID_OK;
+  if (ok) chosen = dlg.Chosen();
+  back.Restore();
+  return ok;
+}
+
+notes::ConflictChoice WxNoteDialogs::AskConflict(const notes::ConflictQuestion& question) {
+  FocusReturn back(parent_);
+  CSyncWarningDlg dlg(parent_, question);
+  notes::ConflictChoice choice = dlg.Choice(dlg.ShowModal());
+  back.Restore();
+  return choice;
+}
+
+bool WxNoteDialogs::ChoosePcFolder(const std::string& prompt, std::string& folder) {
+  FocusReturn back(parent_);
+  CSelectFolderDlg dlg(parent_, prompt, folder);
+  bool ok = dlg.ShowModal() == wxID_OK;
+  if (ok) folder = dlg.Folder();
+  back.Restore();
+  return ok;
+}
+
+}  // namespace ui

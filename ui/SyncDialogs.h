@@ -1,0 +1,71 @@
+#pragma once
+// The note dialogs: the confirmation list before a synchronisation (155),
+// the question about a note changed on both sides (152), and the choice of a
+// PC folder for retrieved files. They show what notes/SyncDialogs builds and
+// give back what the user chose.
+#include <string>
+#include <vector>
+
+#include <wx/dialog.h>
+
+#include "notes/SyncDialogs.h"
+
+class wxListBox;
+class wxRadioButton;
+class wxStaticText;
+class wxTextCtrl;
+
+namespace ui {
+
+class CSyncConfirmDlg : public wxDialog {
+ public:
+  CSyncConfirmDlg(wxWindow* parent, const std::vector<notes::ConfirmLine>& lines);
+  // The entries of the lines still selected, in line order.
+  std::vector<size_t> Chosen() const;
+
+ private:
+  void SelectAll(bool on);
+
+  std::vector<notes::ConfirmLine> lines_;
+  wxListBox* list_ = nullptr;
+};
+
+class CSyncWarningDlg : public wxDialog {
+ public:
+  static constexpr int kSkip = 1081;
+  CSyncWarningDlg(wxWindow* parent, const notes::ConflictQuestion& question);
+  // The answer after ShowModal: OK gives the radio chosen.
+  notes::ConflictChoice Choice(int modalResult) const;
+
+ private:
+  wxRadioButton* useDevice_ = nullptr;
+  wxRadioButton* usePc_ = nullptr;
+  wxRadioButton* stop_ = nullptr;
+};
+
+class CSelectFolderDlg : public wxDialog {
+ public:
+  CSelectFolderDlg(wxWindow* parent, const std::string& prompt, const std::string& folder);
+  std::string Folder() const;
+
+ private:
+  void OnOk();
+  void OnBrowse();
+
+  wxTextCtrl* folder_ = nullptr;
+  wxStaticText* status_ = nullptr;
+};
+
+// The note dialogs over a parent window, each bracketed by FocusReturn.
+class WxNoteDialogs : public notes::NoteDialogs {
+ public:
+  explicit WxNoteDialogs(wxWindow* parent) : parent_(parent) {}
+  bool ConfirmSynchronization(const std::vector<notes::ConfirmLine>& lines, std::vector<size_t>& chosen) override;
+  notes::ConflictChoice AskConflict(const notes::ConflictQuestion& question) override;
+  bool ChoosePcFolder(const std::string& prompt, std::string& folder) override;
+
+ private:
+  wxWindow* parent_;
+};
+
+}  // namespace ui
