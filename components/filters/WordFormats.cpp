@@ -42,7 +42,19 @@ WordFormat WordFormatOf(const std::string& path) {
 }
 
 bool ReadWordFile(const std::string& path, TextBuilder& out) {
-  switch (WordFormatOf(path)) {
+  // What a file holds wins over its name where the two disagree in the
+  // usual ways: word processors save RTF as ".doc", and a ".docx" renamed
+  // ".doc" is still a Word package.
+  WordFormat format = WordFormatOf(path);
+  if (format == WordFormat::Doc || format == WordFormat::Rtf || format == WordFormat::Docx) {
+    char start[5] = {};
+    std::ifstream in(path, std::ios::binary);
+    in.read(start, sizeof start);
+    const std::string head(start, static_cast<size_t>(in.gcount()));
+    if (head.rfind("{\\rtf", 0) == 0) format = WordFormat::Rtf;
+    else if (head.rfind("PK\x03\x04", 0) == 0) format = WordFormat::Docx;
+  }
+  switch (format) {
     case WordFormat::Doc: return ReadDocFile(path, OwnFolder(), out);
     case WordFormat::Docx: return ReadDocxFile(path, out);
     case WordFormat::Rtf: return ReadRtfFile(path, out);

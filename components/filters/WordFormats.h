@@ -9,7 +9,9 @@ namespace filters {
 enum class WordFormat { Doc, Docx, Rtf, Html, Unknown };
 
 WordFormat WordFormatOf(const std::string& path);
-// The file's text by its format; false for an unknown one or a file its reader refuses.
+// The file's text by its format; false for an unknown one or a file its
+// reader refuses. A ".doc", ".docx" or ".rtf" that holds RTF or a Word
+// package is read as what it holds.
 bool ReadWordFile(const std::string& path, TextBuilder& out);
 
 }  // namespace filters

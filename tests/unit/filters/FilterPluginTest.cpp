@@ -85,6 +85,7 @@ TEST_F(FilterPluginTest, EachKindOfDocumentGivesItsPlainText) {
       "</w:r></w:p></w:footnote></w:footnotes>";
   ASSERT_TRUE(testing_support::WriteDocx(temp / "report.docx", WordDocumentXml(body),
                                          {{"word/footnotes.xml", footnotes}}));
+  ASSERT_TRUE(testing_support::WriteDocx(temp / "renamed.doc", WordDocumentXml(WordParagraph("Renamed package"))));
 
   struct Case {
     std::string plugin, name, content, expected;
@@ -100,6 +101,9 @@ TEST_F(FilterPluginTest, EachKindOfDocumentGivesItsPlainText) {
       {FILTER_WORD_NAME, "generated.rtf",
        "{\\rtf1\\ansi r\\u233?sum\\u233? and {\\uc0 na\\u239 ve} \\uc2\\u8364\\'80\\'80 done\\par}",
        "r\xC3\xA9sum\xC3\xA9 and na\xC3\xAFve \xE2\x82\xAC done"},
+      // Read as what they hold: RTF saved as ".doc", a Word package renamed.
+      {FILTER_WORD_NAME, "saved.doc", "{\\rtf1\\ansi Saved by a word processor\\par}", "Saved by a word processor"},
+      {FILTER_WORD_NAME, "renamed.doc", "", "Renamed package"},
       {FILTER_PLAIN_NAME, "legacy.txt", "Caf\xE9 cr\xE8me br\xFBl\xE9" "e, \x93quoted\x94 \x96 \x80 5\r\nNext line\r\n",
        "Caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e, \xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\x93 \xE2\x82\xAC 5\r\nNext line\r\n"},
       {FILTER_PLAIN_NAME, "wide.txt", Utf16Le(u"\u00C7a va? \u03A9 \U0001F600\r\nfin\r\n"),
