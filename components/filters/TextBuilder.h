@@ -16,6 +16,7 @@ class TextBuilder {
  public:
   explicit TextBuilder(size_t limit) : limit_(limit) {}
 
+  // Texts are UTF-8; a NUL or a byte that is not part of a character becomes U+FFFD.
   // Text whose runs of white space become one blank.
   void Words(std::string_view utf8);
   // Text kept as it is, white space and line feeds included.
@@ -39,6 +40,7 @@ class TextBuilder {
     if (s > pending_) pending_ = s;
   }
   void Emit(std::string_view bytes);
+  void EmitValid(std::string_view bytes);
   void FlushSeparator();
 
   size_t limit_;

@@ -12,7 +12,8 @@
 namespace filters {
 namespace {
 
-constexpr std::streamoff kMaxPage = 512ll << 20;
+// A parsed page takes several times its size: larger pages are refused.
+constexpr std::streamoff kMaxPage = 128ll << 20;
 
 bool ReadHtmlFile(const std::string& path, TextBuilder& out) {
   std::ifstream in(path, std::ios::binary);

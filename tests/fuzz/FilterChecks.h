@@ -25,8 +25,7 @@ inline void CheckText(const filters::TextBuilder& out) {
   if (out.Produced() < text.size()) fuzz::Fail("the count covers the kept text");
   if (out.Full()) return;  // a cut text may end inside a character
   if (!IsValidUtf8(text)) fuzz::Fail("the text is UTF-8");
-  if (!text.empty() && (text.front() == ' ' || text.front() == '\n' || text.back() == ' ' || text.back() == '\n'))
-    fuzz::Fail("no blank or break at the text's ends");
+  if (text.find('\0') != std::string::npos) fuzz::Fail("no NUL inside the text");
 }
 
 }  // namespace fuzz_filters

@@ -33,6 +33,13 @@ TEST(TextBuilderTest, BreaksNeverLeadTrailOrPileUpAndTheLimitOnlyCounts) {
   out.ParagraphBreak();
   EXPECT_EQ(out.Text(), "Hello world\nnext\n\nlast");
 
+  // What a document holds is passed on as UTF-8 whatever its bytes were.
+  TextBuilder mixed(1000);
+  mixed.Words("ok \xC3\xA9 bad\xCF end \xED\xA0\x80 \xC0\xAF \xF0\x9F\x98\x80");
+  mixed.Literal(std::string_view("a\0b", 3));
+  EXPECT_EQ(mixed.Text(), "ok \xC3\xA9 bad\xEF\xBF\xBD end \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD "
+                          "\xEF\xBF\xBD\xEF\xBF\xBD \xF0\x9F\x98\x80" "a\xEF\xBF\xBD" "b");
+
   TextBuilder small(5);
   small.Words("abc defgh");
   EXPECT_TRUE(small.Full());
