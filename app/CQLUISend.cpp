@@ -13,6 +13,7 @@
 #include "send/BraillePages.h"
 #include "send/SendOptions.h"
 #include "send/SendRules.h"
+#include "send/TextPreparation.h"
 
 namespace app {
 
@@ -318,6 +319,15 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
   bool note = devicePath.size() >= notesRoot.size() &&
               platform::EqualsNoCase(devicePath.substr(0, notesRoot.size()), notesRoot) &&
               (devicePath.size() == notesRoot.size() || devicePath[notesRoot.size()] == '\\');
+  // A document that the library turns into text is stored under the
+  // extension the device reads as text ("report.docx" becomes "report.txt");
+  // a note is stored as it is.
+  if (!name && !note && send::IsConvertedToText(source)) {
+    fileName = send::ShortenDeviceName(send::TextDeviceName(send::MakeDeviceName(platform::NativeNamePart(source))));
+    target = folder + fileName;
+    devicePath = !target.empty() && target[0] == '\\' ? JoinPath(deviceRoot_, target)
+                                                       : JoinPath(JoinPath(deviceRoot_, currentDeviceFolder_), target);
+  }
 
   // Two files of one batch that end up under one device name (names equal
   // but for case, or cut to the same 123 characters): the second would

@@ -63,6 +63,7 @@ FileKind KindOfFile(const std::string& pcPath) {
   if (ext == ".brf" || ext == ".brl") return FileKind::Braille;
   if (ext == ".mp3" || ext == ".mp2" || ext == ".mpg" || ext == ".wav") return FileKind::Audio;
   if (ext == ".aa") return FileKind::ProtectedAudio;
+  if (ext == ".doc" || ext == ".docx" || ext == ".rtf" || ext == ".htm" || ext == ".html") return FileKind::Document;
   return FileKind::Unsupported;
 }
 

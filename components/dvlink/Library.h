@@ -16,7 +16,7 @@
 
 namespace dvlink {
 
-enum class FileKind { Text, Braille, Audio, ProtectedAudio, Unsupported };
+enum class FileKind { Text, Braille, Audio, ProtectedAudio, Document, Unsupported };
 FileKind KindOfFile(const std::string& pcPath);
 
 // What the attribute calls read and write, both records in one.

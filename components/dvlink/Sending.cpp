@@ -10,6 +10,7 @@
 
 #include "AudioConversion.h"
 #include "CardWriter.h"
+#include "DocumentConversion.h"
 #include "Library.h"
 #include "TextConversion.h"
 
@@ -122,16 +123,23 @@ Status Library::Send(const SendRequest& r) {
   }
   const uint64_t rangeBytes = length == UINT64_MAX || start + length > sourceSize ? sourceSize - start : length;
 
+  // A document is read through its filter before the card is touched, so
+  // a file the filter cannot read leaves nothing behind.
+  std::string documentText;
+  if (kind == FileKind::Document) {
+    s = FilterDocument(r.pcPath, sourceSize, documentText);
+    if (!s.ok()) return s;
+  }
   // A converted text's size is known only once it is written; its source's
-  // size stands in for the check before.
-  const uint64_t expected = rangeBytes;
+  // size (a document's text) stands in for the check before.
+  const uint64_t expected = kind == FileKind::Document ? documentText.size() : rangeBytes;
   TextOptions textOptions;
-  if (kind == FileKind::Text) {
+  if (kind == FileKind::Text || kind == FileKind::Document) {
     textOptions.lineOriented = options.lineOriented != 0;
     if (options.sectionsOff == 0 && options.dataFolder) textOptions.markers = ReadSectionMarkers(options.dataFolder);
   }
   // What is not a copy of its source is verified against a hash of what was written.
-  const bool converted = kind == FileKind::Text || (kind == FileKind::Audio && RetimesAudio(r.pcPath, options));
+  const bool converted = kind == FileKind::Text || kind == FileKind::Document || (kind == FileKind::Audio && RetimesAudio(r.pcPath, options));
 
   // The new file and the one it replaces are both on the card until the
   // rename. When only the replaced file's room makes it fit, that file goes
@@ -157,6 +165,9 @@ Status Library::Send(const SendRequest& r) {
     switch (kind) {
       case FileKind::Text:
         s = WriteConvertedText(r.pcPath, sourceSize, textOptions, writer);
+        break;
+      case FileKind::Document:
+        s = WriteDocumentText(documentText, textOptions, writer);
         break;
       case FileKind::Audio:
         s = ConvertAudio(r.pcPath, options, writer);

@@ -1,0 +1,10 @@
+// CvWord.so: word-processor documents and web pages (.doc, .docx, .rtf,
+// .htm, .html) as UTF-8 text.
+#include "FilterEntry.h"
+#include "WordFormats.h"
+#include "device/FilterPlugin.h"
+
+FILTER_EXPORT int32_t FilterFile(const char* path, char* buffer, uint32_t bufferSize, uint32_t* count,
+                                 int32_t* reserved, const void*, int32_t, int32_t) {
+  return filters::RunFilter(path, buffer, bufferSize, count, reserved, filters::ReadWordFile);
+}

@@ -1,0 +1,101 @@
+#include "HtmlText.h"
+
+#include <cstring>
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+#include <string_view>
+#include <vector>
+
+#include "PlainText.h"
+
+namespace filters {
+namespace {
+
+bool NameIs(const xmlNode* n, const char* name) {
+  return n->name && xmlStrcasecmp(n->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+}
+
+bool AnyOf(const xmlNode* n, std::initializer_list<const char*> names) {
+  for (const char* name : names)
+    if (NameIs(n, name)) return true;
+  return false;
+}
+
+// Whether the page says what its encoding is: a <meta charset> or an
+// http-equiv content type near the start (libxml2 then switches to it).
+bool DeclaresCharset(const std::string& bytes) {
+  std::string head = bytes.substr(0, 4096);
+  for (char& c : head) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return head.find("charset") != std::string::npos || head.find("encoding=") != std::string::npos;
+}
+
+class Walker {
+ public:
+  Walker(TextBuilder& out, const HtmlOptions& options) : out_(out), options_(options) {}
+
+  void Walk(const xmlNode* node, int depth) {
+    for (const xmlNode* n = node; n; n = n->next) {
+      if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
+        const char* text = reinterpret_cast<const char*>(n->content);
+        if (!text) continue;
+        if (pre_ > 0) out_.Literal(text);
+        else out_.Words(text);
+        continue;
+      }
+      if (n->type != XML_ELEMENT_NODE) continue;  // comments, processing instructions
+      if (AnyOf(n, {"script", "style", "head", "noscript", "template", "title", "object", "iframe", "svg", "math"}))
+        continue;
+      if (NameIs(n, "br")) {
+        if (options_.breakEndsParagraph) out_.ParagraphBreak();
+        else out_.LineBreak();
+        continue;
+      }
+      if (AnyOf(n, {"td", "th"})) out_.Tab();
+      const bool paragraph = AnyOf(n, {"p", "h1", "h2", "h3", "h4", "h5", "h6", "li", "tr", "table", "ul", "ol",
+                                       "dl", "dt", "dd", "blockquote", "pre", "div", "section", "article",
+                                       "header", "footer", "nav", "aside", "main", "address", "figure",
+                                       "figcaption", "caption", "hr", "form", "fieldset", "legend", "center"});
+      if (paragraph) out_.ParagraphBreak();
+      const bool pre = NameIs(n, "pre") || NameIs(n, "textarea") || NameIs(n, "listing");
+      if (pre) ++pre_;
+      // libxml2 limits the depth it builds; this guards the walk all the same.
+      if (depth < 512) Walk(n->children, depth + 1);
+      if (pre) --pre_;
+      if (paragraph) out_.ParagraphBreak();
+    }
+  }
+
+ private:
+  TextBuilder& out_;
+  const HtmlOptions& options_;
+  int pre_ = 0;
+};
+
+}  // namespace
+
+bool HtmlToText(const std::string& bytes, TextBuilder& out, const HtmlOptions& options) {
+  if (bytes.size() > static_cast<size_t>(INT32_MAX)) return false;
+  // Without a declaration libxml2 would take bytes that are not UTF-8 for
+  // Latin-1; the same detection as for plain text does better.
+  const char* encoding = nullptr;
+  std::string guessed;
+  if (!DeclaresCharset(bytes)) {
+    Charset charset = DetectCharset(bytes.data(), bytes.size() < (1u << 20) ? bytes.size() : (1u << 20));
+    if (charset.markBytes == 0) {
+      guessed = charset.name;
+      encoding = guessed.c_str();
+    }
+  }
+  const int parseOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
+  htmlDocPtr doc = htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding, parseOptions);
+  if (!doc) return false;
+  const xmlNode* root = xmlDocGetRootElement(doc);
+  if (root) {
+    Walker walker(out, options);
+    walker.Walk(root, 0);
+  }
+  xmlFreeDoc(doc);
+  return root != nullptr;
+}
+
+}  // namespace filters

@@ -1,0 +1,201 @@
+// The staged filter plug-ins through their FilterFile entry: small documents
+// of every kind give their plain text, the count and cut follow the
+// contract, and files a filter cannot read fail cleanly.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <string>
+#include <vector>
+
+#include "device/FilterPlugin.h"
+#include "support/DocumentFixtures.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using testing_support::TempDir;
+using testing_support::WordDocumentXml;
+using testing_support::WordParagraph;
+
+struct FilterRun {
+  int32_t result = -1;
+  uint32_t count = 0xFFFFFFFF;
+  int32_t reserved = 77;
+  std::string text;  // the buffer up to its NUL
+  bool nulInside = false;
+};
+
+// Loads a staged plug-in for one call, as the program does.
+FilterRun RunPlugin(const std::string& plugin, const std::string& path, uint32_t bufferSize = 1 << 20) {
+  FilterRun run;
+  void* handle = dlopen((std::string(QUILLET_STAGE_DIR) + "/" + plugin).c_str(), RTLD_NOW | RTLD_LOCAL);
+  EXPECT_NE(handle, nullptr) << dlerror();
+  if (!handle) return run;
+  auto filter = reinterpret_cast<FilterFileFunction>(dlsym(handle, FILTER_ENTRY_NAME));
+  EXPECT_NE(filter, nullptr);
+  std::vector<char> buffer(bufferSize + 1, 'X');  // one guard byte past the buffer
+  if (filter) {
+    run.result = filter(path.c_str(), buffer.data(), bufferSize, &run.count, &run.reserved, nullptr, 0, 0);
+    for (uint32_t i = 0; i < bufferSize; ++i)
+      if (buffer[i] == '\0') {
+        run.nulInside = true;
+        run.text.assign(buffer.data(), i);
+        break;
+      }
+    EXPECT_EQ(buffer[bufferSize], 'X') << "the plug-in wrote past its buffer";
+  }
+  dlclose(handle);
+  return run;
+}
+
+std::string Utf16Le(const std::u16string& text) {
+  std::string out = "\xFF\xFE";
+  for (char16_t c : text) {
+    out += static_cast<char>(c & 0xFF);
+    out += static_cast<char>(c >> 8);
+  }
+  return out;
+}
+
+class FilterPluginTest : public ::testing::Test {
+ protected:
+  TempDir temp;
+};
+
+TEST_F(FilterPluginTest, EachKindOfDocumentGivesItsPlainText) {
+  // A Word package: a heading, a paragraph with a footnote, a field whose
+  // code must not show, deleted text, a table, and the footnote part.
+  const std::string body =
+      WordParagraph("Annual report", "Heading1") +
+      "<w:p><w:r><w:t>The caf\xC3\xA9 opens at </w:t></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> TIME \\@ HH </w:instrText></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>9</w:t></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+      "<w:del><w:r><w:delText>never</w:delText></w:r></w:del>"
+      "<w:r><w:t>.</w:t></w:r><w:r><w:footnoteReference w:id=\"2\"/></w:r></w:p>"
+      "<w:tbl><w:tblPr/><w:tr><w:tc><w:p><w:r><w:t>Name</w:t></w:r></w:p></w:tc>"
+      "<w:tc><w:p><w:r><w:t>Price</w:t></w:r></w:p></w:tc></w:tr>"
+      "<w:tr><w:tc><w:p><w:r><w:t>Tea</w:t></w:r></w:p></w:tc>"
+      "<w:tc><w:p><w:r><w:t>2</w:t></w:r></w:p></w:tc></w:tr></w:tbl>" +
+      WordParagraph("The end");
+  const std::string footnotes =
+      "<?xml version=\"1.0\"?><w:footnotes xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+      "<w:footnote w:type=\"separator\" w:id=\"0\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
+      "<w:footnote w:id=\"2\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t xml:space=\"preserve\"> Since 1990.</w:t>"
+      "</w:r></w:p></w:footnote></w:footnotes>";
+  ASSERT_TRUE(testing_support::WriteDocx(temp / "report.docx", WordDocumentXml(body),
+                                         {{"word/footnotes.xml", footnotes}}));
+  ASSERT_TRUE(testing_support::WriteDocx(temp / "renamed.doc", WordDocumentXml(WordParagraph("Renamed package"))));
+
+  struct Case {
+    std::string plugin, name, content, expected;
+  };
+  const std::vector<Case> cases = {
+      {FILTER_WORD_NAME, "report.docx", "",
+       "Annual report\n\nThe caf\xC3\xA9 opens at 9.[1]\n\nName\tPrice\n\nTea\t2\n\nThe end\n\n[1] Since 1990."},
+      {FILTER_WORD_NAME, "notes.rtf",
+       "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times;}}{\\*\\generator Writer 1.0;}"
+       "\\f0 Caf\\u233\\'e9 au {\\b lait {\\i tr\\u232\\'e8s} chaud}\\par Second \\'93paragraph\\'94\\par}",
+       "Caf\xC3\xA9 au lait tr\xC3\xA8s chaud\n\nSecond \xE2\x80\x9Cparagraph\xE2\x80\x9D"},
+      // Fall-backs written as "?" and a group without any: no text may go with them.
+      {FILTER_WORD_NAME, "generated.rtf",
+       "{\\rtf1\\ansi r\\u233?sum\\u233? and {\\uc0 na\\u239 ve} \\uc2\\u8364\\'80\\'80 done\\par}",
+       "r\xC3\xA9sum\xC3\xA9 and na\xC3\xAFve \xE2\x82\xAC done"},
+      // Read as what they hold: RTF saved as ".doc", a Word package renamed.
+      {FILTER_WORD_NAME, "saved.doc", "{\\rtf1\\ansi Saved by a word processor\\par}", "Saved by a word processor"},
+      {FILTER_WORD_NAME, "renamed.doc", "", "Renamed package"},
+      {FILTER_PLAIN_NAME, "legacy.txt", "Caf\xE9 cr\xE8me br\xFBl\xE9" "e, \x93quoted\x94 \x96 \x80 5\r\nNext line\r\n",
+       "Caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e, \xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\x93 \xE2\x82\xAC 5\r\nNext line\r\n"},
+      {FILTER_PLAIN_NAME, "wide.txt", Utf16Le(u"\u00C7a va? \u03A9 \U0001F600\r\nfin\r\n"),
+       "\xC3\x87" "a va? \xCE\xA9 \xF0\x9F\x98\x80\r\nfin\r\n"},
+      {FILTER_WORD_NAME, "page.html",
+       "<!DOCTYPE html><html><head><title>Title</title><style>p { color: red }</style></head><body>"
+       "<script>document.write('hidden');</script><h1>Caf&eacute; &amp; bar</h1><!-- a comment -->"
+       "<p>One<br>two\n   three</p><ul><li>first</li><li>second</li></ul>"
+       "<table><tr><td>a</td><td>b</td></tr></table></body></html>",
+       "Caf\xC3\xA9 & bar\n\nOne\ntwo three\n\nfirst\n\nsecond\n\na\tb"},
+      {FILTER_BRAILLE_NAME, "story.brf", ",! cat sat on ! mat4\r\n", "The cat sat on the mat.\r\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = c.content.empty() ? temp / c.name : temp.Write(c.name, c.content);
+    FilterRun run = RunPlugin(c.plugin, path);
+    EXPECT_NE(run.result, 0) << c.name;
+    EXPECT_TRUE(run.nulInside) << c.name;
+    EXPECT_EQ(run.text, c.expected) << c.name;
+    EXPECT_EQ(run.count, c.expected.size()) << c.name;
+    EXPECT_EQ(run.reserved, 0) << c.name;
+  }
+}
+
+TEST_F(FilterPluginTest, CountTellsTheWholeLengthAndATextThatDoesNotFitIsCutAtACharacter) {
+  const std::string ten = temp.Write("ten.txt", "0123456789");
+  const std::string accents = temp.Write("accents.txt", "\xC3\xA9\xC3\xA9\xC3\xA9");  // three two-byte letters
+  struct Case {
+    std::string path;
+    uint32_t bufferSize;
+    std::string text;
+    uint32_t count;
+    bool cut;
+  };
+  const std::vector<Case> cases = {
+      {ten, 11, "0123456789", 10, false},  // fits with its NUL
+      {ten, 10, "012345678", 10, true},    // exactly the buffer's size: no room for the NUL, so cut
+      {ten, 1, "", 10, true},
+      {accents, 4, "\xC3\xA9", 6, true},  // never half a character
+      {accents, 7, "\xC3\xA9\xC3\xA9\xC3\xA9", 6, false},
+  };
+  for (const Case& c : cases) {
+    FilterRun run = RunPlugin(FILTER_PLAIN_NAME, c.path, c.bufferSize);
+    EXPECT_NE(run.result, 0) << c.bufferSize;
+    EXPECT_TRUE(run.nulInside) << c.bufferSize;
+    EXPECT_EQ(run.text, c.text) << c.bufferSize;
+    EXPECT_EQ(run.count, c.count) << c.bufferSize;
+    EXPECT_EQ(run.count >= c.bufferSize, c.cut) << "a count at or above the buffer's size means cut";
+  }
+  // A long text is cut in the word document filter too.
+  std::string many;
+  for (int i = 0; i < 2000; ++i) many += WordParagraph("Paragraph " + std::to_string(i));
+  ASSERT_TRUE(testing_support::WriteDocx(temp / "long.docx", WordDocumentXml(many)));
+  FilterRun run = RunPlugin(FILTER_WORD_NAME, temp / "long.docx", 100);
+  EXPECT_NE(run.result, 0);
+  EXPECT_EQ(run.text.size(), 99u);
+  EXPECT_GT(run.count, 20000u);
+}
+
+TEST_F(FilterPluginTest, FilesAFilterCannotReadFailWithAnEmptyBuffer) {
+  const std::string jpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xFF\xDB", 22);
+  std::string corruptZip = "PK\x03\x04";
+  corruptZip += std::string(200, '\x7F');
+  ASSERT_TRUE(testing_support::WriteZip(temp / "nodocument.docx", {{"word/other.xml", "<a/>"}}));
+  ASSERT_TRUE(testing_support::WriteDocx(temp / "badxml.docx", "<w:document><w:body><w:p>"));
+  struct Case {
+    std::string plugin, path;
+  };
+  const std::vector<Case> cases = {
+      {FILTER_WORD_NAME, temp.Write("corrupt.docx", corruptZip)},
+      {FILTER_WORD_NAME, temp.Write("empty.docx", "")},
+      {FILTER_WORD_NAME, temp / "nodocument.docx"},
+      {FILTER_WORD_NAME, temp / "badxml.docx"},
+      {FILTER_WORD_NAME, temp.Write("photo.doc", jpeg)},
+      {FILTER_WORD_NAME, temp.Write("empty.doc", "")},
+      {FILTER_WORD_NAME, temp.Write("letter.rtf", "Dear friend, this is no RTF.")},
+      {FILTER_WORD_NAME, temp.Write("empty.html", "")},
+      {FILTER_WORD_NAME, temp.Write("data.xyz", "what is this")},
+      {FILTER_WORD_NAME, temp / "missing.docx"},
+      {FILTER_PLAIN_NAME, temp / "missing.txt"},
+      {FILTER_BRAILLE_NAME, temp / "missing.brf"},
+  };
+  for (const Case& c : cases) {
+    FilterRun run = RunPlugin(c.plugin, c.path);
+    EXPECT_EQ(run.result, 0) << c.path;
+    EXPECT_TRUE(run.nulInside) << c.path;
+    EXPECT_EQ(run.text, "") << c.path;
+  }
+  // An empty text file is an empty text, not a failure; no buffer is no text.
+  FilterRun empty = RunPlugin(FILTER_PLAIN_NAME, temp.Write("empty.txt", ""));
+  EXPECT_NE(empty.result, 0);
+  EXPECT_EQ(empty.count, 0u);
+  EXPECT_EQ(RunPlugin(FILTER_PLAIN_NAME, temp.Write("ten.txt", "0123456789"), 0).result, 0);
+}
+
+}  // namespace

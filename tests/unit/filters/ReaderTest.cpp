@@ -1,0 +1,162 @@
+// The readers inside the filter plug-ins on their own: the text builder's
+// breaks and limit, the encoding detection and piecewise conversion, the
+// web page and Word package details.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DocxText.h"
+#include "HtmlText.h"
+#include "PlainText.h"
+#include "RtfText.h"
+#include "TextBuilder.h"
+#include "support/DocumentFixtures.h"
+#include "support/TempDir.h"
+
+namespace filters {
+namespace {
+
+using testing_support::TempDir;
+using testing_support::WordDocumentXml;
+
+TEST(TextBuilderTest, BreaksNeverLeadTrailOrPileUpAndTheLimitOnlyCounts) {
+  TextBuilder out(1000);
+  out.ParagraphBreak();
+  out.Words("  Hello \t\n world ");
+  out.Tab();
+  out.LineBreak();  // the stronger break wins
+  out.Words("next");
+  out.ParagraphBreak();
+  out.LineBreak();
+  out.Words("last");
+  out.ParagraphBreak();
+  EXPECT_EQ(out.Text(), "Hello world\nnext\n\nlast");
+
+  // What a document holds is passed on as UTF-8 whatever its bytes were.
+  TextBuilder mixed(1000);
+  mixed.Words("ok \xC3\xA9 bad\xCF end \xED\xA0\x80 \xC0\xAF \xF0\x9F\x98\x80");
+  mixed.Literal(std::string_view("a\0b", 3));
+  EXPECT_EQ(mixed.Text(), "ok \xC3\xA9 bad\xEF\xBF\xBD end \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD "
+                          "\xEF\xBF\xBD\xEF\xBF\xBD \xF0\x9F\x98\x80" "a\xEF\xBF\xBD" "b");
+
+  TextBuilder small(5);
+  small.Words("abc defgh");
+  EXPECT_TRUE(small.Full());
+  EXPECT_EQ(small.Text(), "abc d");
+  EXPECT_EQ(small.Produced(), 9u);
+}
+
+TEST(PlainTextTest, EncodingIsFoundByMarkZerosValidityOrDetection) {
+  std::string utf16NoMark;
+  for (char c : std::string("Plain words in UTF-16 without a mark\r\n")) utf16NoMark += {c, '\0'};
+  struct Case {
+    std::string bytes, charset;
+    size_t mark;
+  };
+  const std::vector<Case> cases = {
+      {"\xEF\xBB\xBFtext", "UTF-8", 3},
+      {"\xFF\xFEt\0", "UTF-16LE", 2},
+      {"\xFE\xFF\0t", "UTF-16BE", 2},
+      {utf16NoMark, "UTF-16LE", 0},
+      {"d\xC3\xA9j\xC3\xA0 vu", "UTF-8", 0},
+      {"only ascii", "UTF-8", 0},
+      {"plain English with a caf\xE9 and a na\xEFve r\xE9sum\xE9 of the d\xE9j\xE0 vu", "WINDOWS-1252", 0},
+  };
+  for (const Case& c : cases) {
+    Charset found = DetectCharset(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(found.name, c.charset) << c.bytes;
+    EXPECT_EQ(found.markBytes, c.mark) << c.bytes;
+  }
+  // Another family than Western: Cyrillic in Windows-1251.
+  const std::string russian =
+      "\xCF\xF0\xE8\xE2\xE5\xF2, \xEA\xE0\xEA \xE4\xE5\xEB\xE0? \xDD\xF2\xEE \xEF\xF0\xEE\xF1\xF2\xEE\xE9 "
+      "\xF2\xE5\xEA\xF1\xF2 \xED\xE0 \xF0\xF3\xF1\xF1\xEA\xEE\xEC \xFF\xE7\xFB\xEA\xE5.";
+  EXPECT_EQ(ConvertToUtf8(russian).substr(0, 12), "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
+}
+
+TEST(PlainTextTest, CharactersCutByAPieceEdgeAndBrokenBytesSurvive) {
+  const std::string utf8 = "\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80 end";
+  std::string utf16 = "\xFF\xFE";
+  for (char16_t u : std::u16string(u"\u00E9t\u00E9 \U0001F600 end")) utf16 += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+  for (const std::string& source : {utf8, utf16}) {
+    Utf8Converter converter(DetectCharset(source.data(), source.size()));
+    std::string out;
+    for (char c : source) converter.Feed(&c, 1, out);  // one byte at a time
+    converter.Finish(out);
+    EXPECT_EQ(out, utf8);
+  }
+  // A byte that is not UTF-8 inside a UTF-8 text, and a text cut in a character.
+  Utf8Converter converter({"UTF-8", 0});
+  std::string out;
+  converter.Feed("a\xFF" "b\xC3", 4, out);
+  converter.Finish(out);
+  EXPECT_EQ(out, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+}
+
+TEST(HtmlTextTest, DeclaredCharsetPreformattedTextAndUnknownBytes) {
+  struct Case {
+    std::string html, expected;
+  };
+  const std::vector<Case> cases = {
+      // Greek declared as ISO-8859-7: the bytes are not Latin-1.
+      {"<html><head><meta charset=\"iso-8859-7\"></head><body><p>\xE3\xE5\xE9\xDC</p></body></html>",
+       "\xCE\xB3\xCE\xB5\xCE\xB9\xCE\xAC"},
+      {"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\"></head>"
+       "<body>\x93Hi\x94</body></html>",
+       "\xE2\x80\x9CHi\xE2\x80\x9D"},
+      // No declaration and not UTF-8: found as for plain text.
+      {"<p>caf\xE9 cr\xE8me br\xFBl\xE9" "e and more French words for the detector</p>",
+       "caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e and more French words for the detector"},
+      {"<pre>line  one\nline two</pre><p>&lt;tag&gt; &#233; &nbsp;x</p>",
+       "line  one\nline two\n\n<tag> \xC3\xA9 \xC2\xA0x"},
+      {"<body><noscript>turn on scripts</noscript><template><p>later</p></template>visible</body>", "visible"},
+  };
+  for (const Case& c : cases) {
+    TextBuilder out(1 << 20);
+    EXPECT_TRUE(HtmlToText(c.html, out)) << c.html;
+    EXPECT_EQ(out.Text(), c.expected) << c.html;
+  }
+}
+
+TEST(RtfTextTest, EveryUnicodeFallbackBecomesTheOneEscapeUnrtfSkips) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"r\\u233?sum", "r\\u233\\'3fsum"},
+      {"r\\u233 xsum", "r\\u233\\'3fsum"},                       // the blank delimits, x is the fall-back
+      {"\\u233\\'e9x", "\\u233\\'3fx"},                           // an escape as the fall-back
+      {"\\uc0\\u233 x", "\\u233\\'3fx"},                          // no fall-back at all
+      {"\\uc2 \\u8364\\'80\\'80x", "\\u8364\\'3fx"},              // two characters of fall-back
+      {"{\\uc0 a}\\u233?x", "{a}\\u233\\'3fx"},                      // \\uc ends with its group
+      {"\\u-3?x", "\\u-3\\'3fx"},
+      {"\\u233}", "\\u233\\'3f}"},                                 // cut short by the group's end
+      {"\\bin3 \\u1?x", "\\bin3 \\u1?x"},                          // binary data stays as it is
+      {"\\\\u233?", "\\\\u233?"},                                  // an escaped backslash, not a word
+      {"\\upr{a}\\ul x", "\\upr{a}\\ul x"},
+  };
+  for (const auto& [rtf, expected] : cases) EXPECT_EQ(NormaliseUnicodeFallbacks(rtf), expected) << rtf;
+}
+
+TEST(DocxTextTest, CellsLineBreaksEndnotesAndSecondCopiesOfDrawings) {
+  TempDir temp;
+  const std::string body =
+      "<w:p><w:r><w:t>First line</w:t><w:br/><w:t>second line</w:t><w:tab/><w:t>tabbed</w:t></w:r></w:p>"
+      "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>two</w:t></w:r></w:p><w:p><w:r><w:t>paragraphs</w:t></w:r></w:p></w:tc>"
+      "<w:tc><w:p/></w:tc><w:tc><w:p><w:r><w:t>last cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+      "<w:p><w:r><mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+      "<mc:Choice Requires=\"wps\"><w:drawing><w:txbxContent><w:p><w:r><w:t>Box text</w:t></w:r></w:p>"
+      "</w:txbxContent></w:drawing></mc:Choice><mc:Fallback><w:pict><w:txbxContent><w:p><w:r><w:t>Box text"
+      "</w:t></w:r></w:p></w:txbxContent></w:pict></mc:Fallback></mc:AlternateContent></w:r></w:p>"
+      "<w:p><w:r><w:t>See the note</w:t></w:r><w:r><w:endnoteReference w:id=\"1\"/></w:r></w:p>";
+  const std::string endnotes =
+      "<w:endnotes xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+      "<w:endnote w:id=\"1\"><w:p><w:r><w:t>At the end.</w:t></w:r></w:p></w:endnote></w:endnotes>";
+  ASSERT_TRUE(testing_support::WriteDocx(temp / "d.docx", WordDocumentXml(body), {{"word/endnotes.xml", endnotes}}));
+  TextBuilder out(1 << 20);
+  ASSERT_TRUE(ReadDocxFile(temp / "d.docx", out));
+  EXPECT_EQ(out.Text(),
+            "First line\nsecond line tabbed\n\ntwo paragraphs\tlast cell\n\nBox text\n\nSee the note[1]\n\n"
+            "[1] At the end.");
+}
+
+}  // namespace
+}  // namespace filters
