@@ -8,6 +8,7 @@
 #include "device/QbxEngine.h"
 #include "platform/TextPath.h"
 #include "send/SendRules.h"
+#include "send/TextPreparation.h"
 
 namespace send {
 namespace {
@@ -40,14 +41,7 @@ long NumberBeforeFeed(const std::string& text, size_t feed) {
 }  // namespace
 
 BackTranslator TranslatorBackTranslation(QbxEngine* translator) {
-  return [translator](const std::string& braille) {
-    std::string print;
-    if (!translator) return print;
-    char* result = nullptr;
-    if (translator->BackTranslate(braille.c_str(), &result, 0, 0) >= 0 && result) print = result;
-    translator->FreeText(result);
-    return print;
-  };
+  return [translator](const std::string& braille) { return BackTranslate(translator, braille); };
 }
 
 int16_t BraillePageOffset(const std::string& printText) {

@@ -7,6 +7,7 @@
 
 #include "device/FilterPlugin.h"
 #include "device/QbxEngine.h"
+#include "send/SpeechText.h"
 
 namespace send {
 namespace {
@@ -87,7 +88,7 @@ bool TextPreparation::ReadFilteredText(const std::string& pcPath, const DvSendOp
   } catch (const std::bad_alloc&) {
     return false;
   }
-  return true;
+  return MakeSpeechText(text);
 }
 
 std::string BackTranslate(QbxEngine* translator, const std::string& braille) {

@@ -106,7 +106,9 @@ TEST_F(TextPreparationTest, StagedPluginsReadCapitalExtensionsAndEmptyFiles) {
   TextPreparation prepare = Prepare(QUILLET_STAGE_DIR);
   std::string text;
   ASSERT_TRUE(prepare.ReadFilteredText(temp.Write("READ ME.TXT", "caf\xE9 cr\xE8me br\xFBl\xE9" "e\r\n"), nullptr, text));
-  EXPECT_EQ(text, "caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e\r\n");
+  // The text comes out ready for speech: accents kept, every line feed with a
+  // carriage return in front.
+  EXPECT_EQ(text, "caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e\r\r\n");
   ASSERT_TRUE(prepare.ReadFilteredText(temp.Write("STORY.BRF", ",! cat sat on ! mat4"), nullptr, text));
   EXPECT_EQ(text, "The cat sat on the mat.");
   ASSERT_TRUE(prepare.ReadFilteredText(temp.Write("PAGE.HTM", "<p>Caf&eacute;</p>"), nullptr, text));
