@@ -28,8 +28,8 @@ bool FileNameAsTitleSetting() {
   return platform::ProfileFile(path).ReadInt("Settings", "FileNameAsTitle", 0) != 0;
 }
 
-std::string DefaultTitle(const std::string& pcPath) {
-  if (FileNameAsTitleSetting()) {
+std::string DefaultTitle(const std::string& pcPath, bool fileNameAsTitle) {
+  if (fileNameAsTitle) {
     std::string name = pcPath.substr(pcPath.find_last_of('/') + 1);
     size_t dot = name.find_last_of('.');
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);

@@ -76,7 +76,13 @@ Status Library::Initialize(DvProgressCallback callback) {
   return Status::Ok();
 }
 
+void Library::StartBatchReadings() {
+  if (batch_.Files().empty()) readings_ = BatchReadings{};
+}
+
 void Library::ForgetDevice() {
+  readings_ = BatchReadings{};
+  attributes_.CloseLog();
   batch_.MarkCardLost();
   index_.Clear();
   device_ = FoundDevice{};
@@ -87,6 +93,7 @@ void Library::ForgetDevice() {
 
 void Library::SelectDevice(const FoundDevice& device) {
   device_ = device;
+  attributes_.CloseLog();
   index_.Clear();
   usingOutputFolder_ = false;
   current_.clear();
@@ -424,7 +431,9 @@ Status Library::DefaultFileTitle(const std::string& pcPath, std::string& title) 
   title.clear();
   if (!initialized_) return Fail(DV_ERR_NOT_INITIALIZED);
   if (!platform::IsRegularFile(pcPath)) return Fail(DV_ERR_LIBRARY, "The file '" + pcPath + "' was not found.");
-  title = DefaultTitle(pcPath);
+  StartBatchReadings();
+  if (!readings_.fileNameAsTitle) readings_.fileNameAsTitle = FileNameAsTitleSetting();
+  title = DefaultTitle(pcPath, *readings_.fileNameAsTitle);
   return Status::Ok();
 }
 
@@ -475,6 +484,8 @@ Status Library::ConfirmBatch(bool verify, std::vector<std::string>& unconfirmed)
   BatchRecord batch = std::move(batch_);
   batch_.Clear();
   index_.Clear();
+  readings_ = BatchReadings{};
+  attributes_.CloseLog();
   auto noneConfirmed = [&](Status s) {
     for (const BatchFile& f : batch.Files()) unconfirmed.push_back(f.pcPath);
     return s;

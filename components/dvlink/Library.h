@@ -87,6 +87,9 @@ class Library {
   Status ResolveExisting(const std::string& path, ResolvedPath& out);
   uint64_t FreeBytes();
   void AdjustUsage(int64_t delta);
+  // Forgets what the last batch read once no file of it waits for its
+  // confirmation, so that a new batch reads the settings afresh.
+  void StartBatchReadings();
 
   bool initialized_ = false;
   DvProgressCallback callback_ = nullptr;
@@ -98,6 +101,15 @@ class Library {
   BatchRecord batch_;
   FolderIndex index_;  // the folders this batch touched
   std::optional<uint64_t> usage_;
+  // Read once per batch, not once per file: the program's title setting and
+  // the section markers of the data folder named in the send options. A
+  // change made while a batch is sent counts from the next batch on.
+  struct BatchReadings {
+    std::optional<bool> fileNameAsTitle;
+    std::optional<std::string> sectionsFolder;
+    std::vector<std::string> sectionMarkers;
+  };
+  BatchReadings readings_;
 };
 
 // Removes temporary files that a removed card or an ended process left
