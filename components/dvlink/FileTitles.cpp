@@ -22,8 +22,10 @@ std::string Trim(const std::string& s) {
 
 }  // namespace
 
+std::string SettingsFilePath() { return platform::ConfigHome() + "/OVR/Quillet Transfer/settings.ini"; }
+
 bool FileNameAsTitleSetting() {
-  const std::string path = platform::ConfigHome() + "/OVR/Quillet Transfer/settings.ini";
+  const std::string path = SettingsFilePath();
   if (!platform::IsRegularFile(path)) return false;
   return platform::ProfileFile(path).ReadInt("Settings", "FileNameAsTitle", 0) != 0;
 }

@@ -12,5 +12,7 @@ std::string DefaultTitle(const std::string& pcPath, bool fileNameAsTitle);
 
 // Whether the program's settings ask for file names as titles.
 bool FileNameAsTitleSetting();
+// The program's settings file that FileNameAsTitleSetting reads.
+std::string SettingsFilePath();
 
 }  // namespace dvlink

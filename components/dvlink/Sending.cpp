@@ -136,14 +136,7 @@ Status Library::Send(const SendRequest& r) {
   TextOptions textOptions;
   if (kind == FileKind::Text) {
     textOptions.lineOriented = options.lineOriented != 0;
-    if (options.sectionsOff == 0 && options.dataFolder) {
-      StartBatchReadings();
-      if (readings_.sectionsFolder != options.dataFolder) {
-        readings_.sectionMarkers = ReadSectionMarkers(options.dataFolder);
-        readings_.sectionsFolder = options.dataFolder;
-      }
-      textOptions.markers = readings_.sectionMarkers;
-    }
+    if (options.sectionsOff == 0 && options.dataFolder) textOptions.markers = SectionMarkers(options.dataFolder);
   }
   // What is not a copy of its source is verified against a hash of what was written.
   const bool converted = kind == FileKind::Text || (kind == FileKind::Audio && RetimesAudio(r.pcPath, options));
