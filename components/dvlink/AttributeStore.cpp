@@ -86,6 +86,7 @@ std::string AttributeStore::Unescape(const std::string& text) {
 
 void AttributeStore::Open(const std::string& root) {
   if (root == root_) return;
+  CloseLog();
   root_ = root;
   path_ = MetaFolder(root) + "/attributes";
   entries_.clear();
@@ -179,36 +180,58 @@ off_t LastLineEnd(int fd, off_t size) {
 
 }  // namespace
 
+void AttributeStore::CloseLog() {
+  if (logFd_ >= 0) close(logFd_);
+  logFd_ = -1;
+  logInode_ = 0;
+  logSize_ = -1;
+}
+
 bool AttributeStore::Append(const std::string& line, bool flush) {
-  struct stat st {};
-  bool fresh = stat(path_.c_str(), &st) != 0 || st.st_size == 0;
-  // Read and write: the last byte is read to find a torn line.
-  int fd = open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return false;
-  // A line torn by an earlier removal is cut off, never completed: completed,
-  // it would be read as a cut title or a removal aimed at the wrong name.
-  if (!fresh) {
-    off_t end = LastLineEnd(fd, st.st_size);
-    if (end < 0) {
+  // Every caller refreshed first, so the known size and inode are the log's
+  // own now. When they are still those of the store's last write, nobody
+  // else wrote the log since and its last line is whole: the line is added
+  // at once. Otherwise the log is opened afresh and a torn line cut off.
+  const bool keptOpen = logFd_ >= 0 && logInode_ == knownInode_ && logSize_ == knownSize_;
+  bool fresh = false;
+  if (!keptOpen) {
+    CloseLog();
+    // Read and write: the last byte is read to find a torn line.
+    int fd = open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
       close(fd);
       return false;
     }
-    if (end != st.st_size && ftruncate(fd, end) != 0) {
+    // A line torn by an earlier removal is cut off, never completed: completed,
+    // it would be read as a cut title or a removal aimed at the wrong name.
+    off_t end = st.st_size == 0 ? 0 : LastLineEnd(fd, st.st_size);
+    if (end < 0 || (end != st.st_size && ftruncate(fd, end) != 0)) {
       close(fd);
       return false;
     }
     fresh = end == 0;
+    logFd_ = fd;
+    logInode_ = st.st_ino;
+    logSize_ = end;
   }
   std::string text = (fresh ? std::string(kHeader) + "\n" : std::string()) + line;
-  bool ok = WriteAll(fd, text, flush);
-  if (fstat(fd, &st) == 0) {
-    knownSize_ = st.st_size;
-    knownInode_ = st.st_ino;
+  if (!WriteAll(logFd_, text, flush)) {
+    // What reached the log is not known: it is read again before the next change.
+    CloseLog();
+    knownSize_ = -1;
+    return false;
   }
-  close(fd);
+  logSize_ += static_cast<off_t>(text.size());
+  knownSize_ = logSize_;
+  knownInode_ = logInode_;
+  // Only a batch keeps the log open: an open file on a volume would keep
+  // the user from ejecting it.
+  if (flush) CloseLog();
   ++lines_;
-  if (ok && lines_ > 4 * entries_.size() + 256) Compact();
-  return ok;
+  if (lines_ > 4 * entries_.size() + 256) Compact();
+  return true;
 }
 
 bool AttributeStore::Compact() {
@@ -223,6 +246,7 @@ bool AttributeStore::Compact() {
     unlink(temp.c_str());
     return false;
   }
+  CloseLog();  // it holds the log that was replaced
   struct stat st {};
   if (stat(path_.c_str(), &st) == 0) {
     knownSize_ = st.st_size;

@@ -28,8 +28,17 @@ struct StoredAttributes {
 
 class AttributeStore {
  public:
+  AttributeStore() = default;
+  AttributeStore(const AttributeStore&) = delete;
+  AttributeStore& operator=(const AttributeStore&) = delete;
+  ~AttributeStore() { CloseLog(); }
+
   // Works on the card at `root`; forgets what it held for another card.
   void Open(const std::string& root);
+  // The changes of a send (Put without flush) keep the log open, so a batch
+  // of thousands of files appends a line each without opening it each time;
+  // the end of the batch or of the card's attachment closes it.
+  void CloseLog();
   const std::string& Root() const { return root_; }
 
   // The attributes of a file or folder; defaults when none are stored.
@@ -58,6 +67,9 @@ class AttributeStore {
   size_t lines_ = 0;
   off_t knownSize_ = -1;
   ino_t knownInode_ = 0;
+  int logFd_ = -1;      // the open log, or -1
+  ino_t logInode_ = 0;  // its inode
+  off_t logSize_ = -1;  // its size after the store's last write
 };
 
 }  // namespace dvlink

@@ -22,14 +22,16 @@ std::string Trim(const std::string& s) {
 
 }  // namespace
 
+std::string SettingsFilePath() { return platform::ConfigHome() + "/OVR/Quillet Transfer/settings.ini"; }
+
 bool FileNameAsTitleSetting() {
-  const std::string path = platform::ConfigHome() + "/OVR/Quillet Transfer/settings.ini";
+  const std::string path = SettingsFilePath();
   if (!platform::IsRegularFile(path)) return false;
   return platform::ProfileFile(path).ReadInt("Settings", "FileNameAsTitle", 0) != 0;
 }
 
-std::string DefaultTitle(const std::string& pcPath) {
-  if (FileNameAsTitleSetting()) {
+std::string DefaultTitle(const std::string& pcPath, bool fileNameAsTitle) {
+  if (fileNameAsTitle) {
     std::string name = pcPath.substr(pcPath.find_last_of('/') + 1);
     size_t dot = name.find_last_of('.');
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);

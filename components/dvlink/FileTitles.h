@@ -7,9 +7,12 @@
 
 namespace dvlink {
 
-std::string DefaultTitle(const std::string& pcPath);
+// `fileNameAsTitle`: the program's setting, as FileNameAsTitleSetting reads it.
+std::string DefaultTitle(const std::string& pcPath, bool fileNameAsTitle);
 
 // Whether the program's settings ask for file names as titles.
 bool FileNameAsTitleSetting();
+// The program's settings file that FileNameAsTitleSetting reads.
+std::string SettingsFilePath();
 
 }  // namespace dvlink

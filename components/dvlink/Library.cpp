@@ -11,6 +11,7 @@
 
 #include "CardWriter.h"
 #include "FileTitles.h"
+#include "TextConversion.h"
 #include "card/CardLinks.h"
 #include "card/Faults.h"
 #include "card/Firmware.h"
@@ -77,7 +78,43 @@ Status Library::Initialize(DvProgressCallback callback) {
   return Status::Ok();
 }
 
+Library::FileStamp Library::StampOf(const std::string& path) {
+  FileStamp stamp;
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) {
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modified = st.st_mtim;
+  }
+  return stamp;
+}
+
+bool Library::FileNameAsTitle() {
+  if (readings_.fileNameAsTitle && !batch_.Files().empty()) return *readings_.fileNameAsTitle;
+  // Stamped before it is read: a change while it is read is seen next time.
+  const FileStamp stamp = StampOf(SettingsFilePath());
+  if (!readings_.fileNameAsTitle || !(stamp == readings_.settingsStamp)) {
+    readings_.fileNameAsTitle = FileNameAsTitleSetting();
+    readings_.settingsStamp = stamp;
+  }
+  return *readings_.fileNameAsTitle;
+}
+
+const std::vector<std::string>& Library::SectionMarkers(const std::string& dataFolder) {
+  const bool known = readings_.sectionsFolder == dataFolder;
+  if (known && !batch_.Files().empty()) return readings_.sectionMarkers;
+  const FileStamp stamp = StampOf(dataFolder + "/sections.ini");
+  if (!known || !(stamp == readings_.sectionsStamp)) {
+    readings_.sectionMarkers = ReadSectionMarkers(dataFolder);
+    readings_.sectionsFolder = dataFolder;
+    readings_.sectionsStamp = stamp;
+  }
+  return readings_.sectionMarkers;
+}
+
 void Library::ForgetDevice() {
+  readings_ = BatchReadings{};
+  attributes_.CloseLog();
   batch_.MarkCardLost();
   index_.Clear();
   device_ = FoundDevice{};
@@ -88,6 +125,7 @@ void Library::ForgetDevice() {
 
 void Library::SelectDevice(const FoundDevice& device) {
   device_ = device;
+  attributes_.CloseLog();
   index_.Clear();
   usingOutputFolder_ = false;
   current_.clear();
@@ -425,7 +463,7 @@ Status Library::DefaultFileTitle(const std::string& pcPath, std::string& title) 
   title.clear();
   if (!initialized_) return Fail(DV_ERR_NOT_INITIALIZED);
   if (!platform::IsRegularFile(pcPath)) return Fail(DV_ERR_LIBRARY, "The file '" + pcPath + "' was not found.");
-  title = DefaultTitle(pcPath);
+  title = DefaultTitle(pcPath, FileNameAsTitle());
   return Status::Ok();
 }
 
@@ -476,6 +514,8 @@ Status Library::ConfirmBatch(bool verify, std::vector<std::string>& unconfirmed)
   BatchRecord batch = std::move(batch_);
   batch_.Clear();
   index_.Clear();
+  readings_ = BatchReadings{};
+  attributes_.CloseLog();
   auto noneConfirmed = [&](Status s) {
     for (const BatchFile& f : batch.Files()) unconfirmed.push_back(f.pcPath);
     return s;

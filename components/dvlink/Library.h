@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 #include "AttributeStore.h"
 #include "BatchConfirmation.h"
@@ -87,6 +88,11 @@ class Library {
   Status ResolveExisting(const std::string& path, ResolvedPath& out);
   uint64_t FreeBytes();
   void AdjustUsage(int64_t delta);
+  // The program's title setting and the section markers of `dataFolder`,
+  // read once per batch: while files of a batch wait for their confirmation
+  // what was read stays; between batches a file that changed is read again.
+  bool FileNameAsTitle();
+  const std::vector<std::string>& SectionMarkers(const std::string& dataFolder);
 
   bool initialized_ = false;
   DvProgressCallback callback_ = nullptr;
@@ -98,6 +104,28 @@ class Library {
   BatchRecord batch_;
   FolderIndex index_;  // the folders this batch touched
   std::optional<uint64_t> usage_;
+  // What a file was when it was read: a change of inode, size or time
+  // tells that it was written since.
+  struct FileStamp {
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    bool operator==(const FileStamp& o) const {
+      return inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+             modified.tv_nsec == o.modified.tv_nsec;
+    }
+  };
+  static FileStamp StampOf(const std::string& path);
+  // Read once per batch, not once per file: a change made while a batch is
+  // sent counts from the next batch on.
+  struct BatchReadings {
+    std::optional<bool> fileNameAsTitle;
+    FileStamp settingsStamp;
+    std::optional<std::string> sectionsFolder;
+    FileStamp sectionsStamp;
+    std::vector<std::string> sectionMarkers;
+  };
+  BatchReadings readings_;
 };
 
 // Removes temporary files that a removed card or an ended process left

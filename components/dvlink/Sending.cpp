@@ -42,6 +42,9 @@ Status WriteConvertedText(const std::string& path, uint64_t size, const TextOpti
   Status s = out.Progress(DV_PHASE_CONVERT, 0, size);
   EncodingDetector detector;
   uint64_t offset = 0;
+  // A read that does not fill the buffer reached the end: a file that fits
+  // in it whole is read once, not once for each pass.
+  bool wholeInPiece = false;
   while (s.ok() && !detector.Decided()) {
     ssize_t n = ReadPiece(fd, piece, offset);
     if (n < 0) s = SystemFail(errno, "Reading " + path);
@@ -49,7 +52,12 @@ Status WriteConvertedText(const std::string& path, uint64_t size, const TextOpti
     detector.Feed(piece.data(), static_cast<size_t>(n));
     offset += static_cast<uint64_t>(n);
     s = out.Progress(DV_PHASE_CONVERT, offset, size);
+    if (offset == static_cast<uint64_t>(n) && static_cast<size_t>(n) < piece.size()) {
+      wholeInPiece = true;
+      break;
+    }
   }
+  const uint64_t wholeSize = wholeInPiece ? offset : 0;
   out.SetStatusText("");
   TextDecoder decoder(detector.Finish());
   DeviceTextJoiner joiner(textOptions);
@@ -59,7 +67,7 @@ Status WriteConvertedText(const std::string& path, uint64_t size, const TextOpti
   std::string decoded, converted;
   offset = 0;
   while (s.ok()) {
-    ssize_t n = ReadPiece(fd, piece, offset);
+    ssize_t n = wholeInPiece ? static_cast<ssize_t>(offset == 0 ? wholeSize : 0) : ReadPiece(fd, piece, offset);
     if (n < 0) {
       s = SystemFail(errno, "Reading " + path);
       break;
@@ -136,7 +144,7 @@ Status Library::Send(const SendRequest& r) {
   TextOptions textOptions;
   if (kind == FileKind::Text || kind == FileKind::Document) {
     textOptions.lineOriented = options.lineOriented != 0;
-    if (options.sectionsOff == 0 && options.dataFolder) textOptions.markers = ReadSectionMarkers(options.dataFolder);
+    if (options.sectionsOff == 0 && options.dataFolder) textOptions.markers = SectionMarkers(options.dataFolder);
   }
   // What is not a copy of its source is verified against a hash of what was written.
   const bool converted = kind == FileKind::Text || kind == FileKind::Document || (kind == FileKind::Audio && RetimesAudio(r.pcPath, options));

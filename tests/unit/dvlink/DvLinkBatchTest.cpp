@@ -1,6 +1,8 @@
 // Ending a batch of sends: one flush of the card, copies read back from the
 // medium, a card pulled before the flush, and what the next attach repairs.
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <fstream>
 #include <thread>
 
@@ -217,6 +219,79 @@ TEST_F(BatchTest, ANameThatDiffersInCaseIsFoundAfterTheFolderChangesOutside) {
   ASSERT_EQ(Send(PcFile("c2.mp3", "c2"), "\\Music\\CHAPTER.MP3"), 1);
   EXPECT_EQ(TempDir::Read(OnCard("Music/Chapter.mp3")), "c2");
   EXPECT_FALSE(CardHas("Music/CHAPTER.MP3"));
+}
+
+TEST_F(BatchTest, SettingsAreReadAtTheStartOfEachBatch) {
+  // Read once per batch, not per file: a change made while a batch is sent
+  // counts from the next batch, never later.
+  const std::string settings = "config/OVR/Quillet Transfer/settings.ini";
+  temp.Write(settings, "[Settings]\nFileNameAsTitle=0\n");
+  temp.Write("data/sections.ini", "[Sections]\n1=Chapter\n");
+  const std::string text = "chapter one\nPART two\n";
+  const std::string plain = PcFile("plain.txt", "text");
+  std::string title = "unchanged";
+
+  ASSERT_EQ(binding.GetDefaultFileTitle(plain, title), 1);
+  EXPECT_EQ(title, "");
+  ASSERT_EQ(Send(PcFile("a.txt", text), "\\a.txt"), 1);
+  temp.Write(settings, "[Settings]\nFileNameAsTitle=1\n");
+  temp.Write("data/sections.ini", "[Sections]\n1=Part\n");
+  ASSERT_EQ(binding.GetDefaultFileTitle(plain, title), 1);
+  EXPECT_EQ(title, "") << "the batch keeps the title setting it began with";
+  ASSERT_EQ(Send(PcFile("b.txt", text), "\\b.txt"), 1);
+  EXPECT_EQ(TempDir::Read(OnCard("b.txt")), "\x1d" "chapter one\r\nPART two\r\n");
+  ASSERT_EQ(Confirm(false).result, 1);
+
+  ASSERT_EQ(binding.GetDefaultFileTitle(plain, title), 1);
+  EXPECT_EQ(title, "plain");
+  ASSERT_EQ(Send(PcFile("c.txt", text), "\\c.txt"), 1);
+  EXPECT_EQ(TempDir::Read(OnCard("c.txt")), "chapter one\r\n\x1dPART two\r\n");
+  ASSERT_EQ(Confirm(false).result, 1);
+}
+
+TEST_F(BatchTest, AttributesWrittenAroundAnOutsideChangeOfTheLogAreKept) {
+  // The batch keeps the attribute log open; whatever happens to the log
+  // between two sends, what the batch wrote after it reads back whole.
+  const std::string log = OnCard(".quillet/attributes");
+  auto titleOf = [&](const std::string& name) {
+    char title[256] = {};
+    DvAttributes record;
+    std::memset(&record, 0, sizeof record);
+    record.title = title;
+    record.titleCapacity = 255;
+    return binding.GetAttributes("\\" + name, record) == 1 ? std::string(title) : std::string("(none)");
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool firstKept;  // the title written before the change
+  };
+  const std::vector<Case> cases = {
+      {"a line torn by a pull", [&] { std::ofstream(log, std::ios::app) << "S\tTorn"; }, true},
+      {"the log removed", [&] { fs::remove(log); }, false},
+      {"the log replaced by a copy",
+       [&] {
+         const std::string text = TempDir::Read(log);
+         std::ofstream(log + ".new") << text;
+         fs::rename(log + ".new", log);
+       },
+       true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string first = "first" + std::to_string(n) + ".mp3", second = "second" + std::to_string(n) + ".mp3";
+    ++n;
+    ASSERT_EQ(Send(PcFile(first, "one"), "\\" + first, "First title"), 1);
+    c.change();
+    ASSERT_EQ(Send(PcFile(second, "two"), "\\" + second, "Second title"), 1);
+    ASSERT_EQ(Confirm(false).result, 1);
+    EXPECT_EQ(titleOf(second), "Second title");
+    EXPECT_EQ(titleOf(first), c.firstKept ? "First title" : "");
+    const std::string stored = TempDir::Read(log);
+    EXPECT_EQ(stored.rfind("QUILLET ATTRIBUTES 1\n", 0), 0u) << stored;
+    EXPECT_EQ(stored.find("Torn"), std::string::npos) << "a torn line is cut off, never completed";
+  }
 }
 
 }  // namespace
