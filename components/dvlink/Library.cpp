@@ -375,7 +375,11 @@ Status Library::Lock(const std::string& path, bool lock, bool folder) {
   if (p.realNames.empty()) return Fail(DV_ERR_BAD_PARAMETER, "The root of the Quillet cannot be locked.");
   StoredAttributes a = attributes_.Get(p.Key());
   a.flags = lock ? (a.flags | DV_FLAG_LOCKED) : (a.flags & ~DV_FLAG_LOCKED);
-  if (!attributes_.Put(p.Key(), a)) return SystemFail(errno ? errno : EIO, "Writing the attributes");
+  // While a batch is open its end flushes the card, this change with it (a
+  // note sent and then given its time costs no flush of its own); a change
+  // on its own is flushed at once.
+  if (!attributes_.Put(p.Key(), a, batch_.Files().empty()))
+    return SystemFail(errno ? errno : EIO, "Writing the attributes");
   return Status::Ok();
 }
 
@@ -415,7 +419,11 @@ Status Library::SetAttributes(const std::string& path, const AttributeValues& va
   if (values.created != 0) a.created = values.created;
   if (title) a.title = values.title;
   if (extended) a.extended = values.extended;
-  if (!attributes_.Put(p.Key(), a)) return SystemFail(errno ? errno : EIO, "Writing the attributes");
+  // While a batch is open its end flushes the card, this change with it (a
+  // note sent and then given its time costs no flush of its own); a change
+  // on its own is flushed at once.
+  if (!attributes_.Put(p.Key(), a, batch_.Files().empty()))
+    return SystemFail(errno ? errno : EIO, "Writing the attributes");
   return Status::Ok();
 }
 

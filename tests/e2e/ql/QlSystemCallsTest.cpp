@@ -99,34 +99,49 @@ TEST(QlSystemCallsTest, ASendOfATreeFlushesTheCardOnce) {
 
 TEST(QlSystemCallsTest, EachFurtherFileCostsAFewCallsHoweverFullItsFolder) {
   if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
-  // The send as a script runs it, with no display and sounds off: a
-  // window's drawing and the sounds are not the send's own cost.
-  e2e::UnsetEnv noDisplay("DISPLAY");
-  QlSandbox box;
-  box.Dir().Write("config/OVR/Quillet Transfer/settings.ini", "[Settings]\nSounds=0\n");
-  // The same folder with one file and with many: the difference is what the
-  // files beyond the first cost, without the program's start and end.
-  constexpr int kMany = 150;
-  box.Dir().Write("pc/one/Notes/n0.txt", "Line one of a note.\nLine two.\n");
-  for (int i = 0; i < kMany; ++i)
-    box.Dir().Write("pc/many/Notes/n" + std::to_string(i) + ".txt", "Line one of a note.\nLine two.\n");
-  box.AttachCard();
-  const std::map<std::string, long> one = Summary(TraceSend(box, {"-c"}, box.Dir() / "pc/one/Notes"));
-  testing_support::QlCard({"detach", "--all"});
-  box.AttachCard();
-  const std::map<std::string, long> many = Summary(TraceSend(box, {"-c"}, box.Dir() / "pc/many/Notes"));
-  ASSERT_FALSE(one.empty());
-  ASSERT_FALSE(many.empty());
-  const double perFile = double(FileSystemCalls(many) - FileSystemCalls(one)) / (kMany - 1);
-  auto count = [](const std::map<std::string, long>& calls, const char* name) {
-    auto it = calls.find(name);
-    return it == calls.end() ? 0L : it->second;
-  };
-  const double listingsPerFile = double(count(many, "getdents64") - count(one, "getdents64")) / (kMany - 1);
-  // Today about 35; a file that lists its folder again or rereads a setting
-  // shows here long before a user waits for it.
-  EXPECT_LE(perFile, 40.0) << "file-system calls per further file";
-  EXPECT_LT(listingsPerFile, 0.5) << "the folder is listed once, not for every new name";
+  // A note costs a little more than a document: it is given its PC time on
+  // the card and recorded for note synchronisation.
+  const struct {
+    const char* folder;
+    double bound;
+  } cases[] = {{"Docs", 40.0}, {"Notes", 60.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    // The send as a script runs it, with no display and sounds off: a
+    // window's drawing and the sounds are not the send's own cost.
+    e2e::UnsetEnv noDisplay("DISPLAY");
+    QlSandbox box;
+    box.Dir().Write("config/OVR/Quillet Transfer/settings.ini", "[Settings]\nSounds=0\n");
+    // The same folder with one file and with many: the difference is what the
+    // files beyond the first cost, without the program's start and end.
+    constexpr int kMany = 150;
+    const std::string folder = c.folder;
+    box.Dir().Write("pc/one/" + folder + "/n0.txt", "Line one of a note.\nLine two.\n");
+    for (int i = 0; i < kMany; ++i)
+      box.Dir().Write("pc/many/" + folder + "/n" + std::to_string(i) + ".txt", "Line one of a note.\nLine two.\n");
+    box.AttachCard();
+    const std::map<std::string, long> one = Summary(TraceSend(box, {"-c"}, box.Dir() / ("pc/one/" + folder)));
+    testing_support::QlCard({"detach", "--all"});
+    box.AttachCard();
+    const std::map<std::string, long> many = Summary(TraceSend(box, {"-c"}, box.Dir() / ("pc/many/" + folder)));
+    testing_support::QlCard({"detach", "--all"});
+    ASSERT_FALSE(one.empty());
+    ASSERT_FALSE(many.empty());
+    const double perFile = double(FileSystemCalls(many) - FileSystemCalls(one)) / (kMany - 1);
+    auto count = [](const std::map<std::string, long>& calls, const char* name) {
+      auto it = calls.find(name);
+      return it == calls.end() ? 0L : it->second;
+    };
+    const double listingsPerFile = double(count(many, "getdents64") - count(one, "getdents64")) / (kMany - 1);
+    const double flushesPerFile = double(count(many, "fdatasync") + count(many, "fsync") - count(one, "fdatasync") -
+                                         count(one, "fsync")) / (kMany - 1);
+    // Today about 35 for a document and 53 for a note; a file that lists its
+    // folder again, rereads a setting or flushes on its own shows here long
+    // before a user waits for it.
+    EXPECT_LE(perFile, c.bound) << "file-system calls per further file";
+    EXPECT_LT(listingsPerFile, 0.5) << "the folder is listed once, not for every new name";
+    EXPECT_LT(flushesPerFile, 0.5) << "the batch is flushed once, not every file";
+  }
 }
 
 }  // namespace
