@@ -135,12 +135,6 @@ bool CopyIntoQueue(const std::string& source, const std::string& folder, const s
     error = ErrorText(saved);
     return false;
   }
-  // The new name is on the disk too, not only the data.
-  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
   return true;
 }
 

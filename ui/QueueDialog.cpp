@@ -66,7 +66,12 @@ CQueueDlg::CQueueDlg(wxWindow* parent, send::QueueDialogModel& model)
   });
   Fill(0);
   // The user came for the list: the caret on the first entry, nothing chosen.
+  // Once on screen again, so the screen reader hears the entry under the caret.
   list_->SetFocus();
+  CallAfter([this] {
+    list_->SetFocus();
+    SetCaret(0);
+  });
 }
 
 void CQueueDlg::End(send::QueueChoice choice) {
@@ -101,8 +106,7 @@ void CQueueDlg::RemoveSelected() {
   }
   std::vector<int> lines(selected.begin(), selected.end());
   std::vector<std::string> failed;
-  int caret = model_.RemoveLines(lines, failed);
-  Fill(caret);
+  Fill(model_.RemoveLines(lines, failed));
   std::string said;
   size_t removed = lines.size() - failed.size();
   if (removed > 0) said = "Removed " + std::to_string(removed) + (removed == 1 ? " entry." : " entries.");
