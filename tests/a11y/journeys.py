@@ -234,15 +234,19 @@ JOURNEYS = {
         # The entry removed in the dialog is the one that stays off the card.
         ("gone_from_card_one_of", ["a.txt", "b.txt", "c.txt"]),
     ]),
+    # The connection put the user manual on the card: files come first.
     "folders_are_said": dict(card_folders=["Books"], card_files=[("Books/ch1.txt", "c")], steps=[
         key("alt+f"), focus(*DEVICE_LIST),
+        item("ql_doc.txt"),
+        # The first arrow takes the line the caret shows, the second moves on.
+        key("Down"), key("Down"),
         item("Books <folder>"),
         key("Return"),
         heard("object:property-change:accessible-name", "table", "Quillet files in Books"),
         item("ch1.txt"),
         key("BackSpace"),
         heard("object:property-change:accessible-name", "table", "Quillet files"),
-        item("Books <folder>"),
+        item("ql_doc.txt"),
     ]),
 }
 
