@@ -1,11 +1,20 @@
 #include "app/CQLUI.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
+#include <thread>
 
 #include "app/LibraryStartup.h"
 #include "device/DeviceErrors.h"
+#include "app/DevicePaths.h"
 #include "platform/HandoffSocket.h"
+#include "platform/TextPath.h"
+#include "platform/Volumes.h"
+#include "send/PendingQueue.h"
 #include "resources/strings.h"
 
 namespace app {
@@ -53,6 +62,7 @@ CQLUI::CQLUI(ProgramUtilities& utilities, Prompter& prompter, StartupComponents*
 
 CQLUI::~CQLUI() {
   if (g_progressWindow == this) g_progressWindow = nullptr;
+  SaveNoteSync();
   // The engines go first (speech, translator, audio), then the device library.
   engines_.ReleaseAll();
   device_.Unload();
@@ -82,11 +92,8 @@ void CQLUI::SetStatusText(const std::string& text) {
 
 void CQLUI::UpdateQueuedButton() {
   if (!view_) return;
-  bool any = false;
   std::string pending = ProgramUtilities::GetPendingFolder();
-  std::error_code ec;
-  if (!pending.empty()) any = std::filesystem::directory_iterator(pending, ec) != std::filesystem::directory_iterator();
-  view_->SetQueuedButtonEnabled(any && !ec);
+  view_->SetQueuedButtonEnabled(!pending.empty() && send::HasQueuedEntries(pending));
 }
 
 bool CQLUI::InitializeComponents() {
@@ -186,7 +193,10 @@ int CQLUI::SendHandedFiles(unsigned flags, const std::string& fileList, const st
 
 void CQLUI::CheckDeviceConnection() {
   uint32_t handle = components_.IsConnected();
-  if (!IsReady() && view_) {
+  // A change while a dialog, a message box or a send holds the window waits
+  // for the timer; it is never handled inside that work. After a firmware
+  // update the removal is handled at once.
+  if (view_ && !IsReady() && !awaitingDisconnection_) {
     deviceCheckDeferred_ = true;
     return;
   }
@@ -208,35 +218,136 @@ void CQLUI::OnTimer() {
   ++timerTicks_;
   if (deviceCheckDeferred_) RequestDeviceCheck();
   if (IsReady() && timerTicks_ % 4 == 0) UpdateQueuedButton();
+  IdleTick();
+}
+
+void CQLUI::IdleTick() {
+  if (!IsReady() || !IsConnected()) {
+    idleTicks_ = 0;
+    return;
+  }
+  // 120 ticks of 500 milliseconds: one minute without a key or a move.
+  if (++idleTicks_ < 120) return;
+  idleTicks_ = 0;
+  MurmexEngine* engine = engines_.Murmex();
+  int32_t rate = 100;
+  bool haveRate = engine && engine->GetRate(&rate) >= 0;
+  sounds_.PlaySound("idle.wav", 0, false, true);
+  // The sound plays at the normal rate; the preview's rate comes back.
+  if (haveRate) engine->SetRate(rate);
 }
 
 void CQLUI::BringToFront() {
   if (view_) view_->BringToFront();
 }
 
-void CQLUI::OnMediaChange(const std::string& volume, bool left) {
-  (void)volume;
-  (void)left;
-}
-
 void CQLUI::OnDeviceConnected(bool atStartup) {
   ResetIdleCount();
   sounds_.PlaySound("Connected.wav", 0);
   device_.GetRootFolder(deviceRoot_);
+  InstallManual();
+  PrepareNotesFolder();
+  EnsureSyncId();
+  OpenNoteSync();
   GoToDefaultFolder();
   ReadDeviceSerial();
+  if (settings_.SyncOnConnect && HasWindow()) SynchronizeNotes();
   if (atStartup) return;  // the start-up tasks do the rest once the window shows
   RefreshDeviceList();
   UpdateSpaceLine();
+  CheckFirmwareRequired();
+  ProcessDeletionList();
+  ShowQueue();
   UpdateQueuedButton();
 }
 
 void CQLUI::OnDeviceDisconnected(bool atStartup, bool waitForSound) {
+  SaveNoteSync();
   sounds_.PlaySound("Disconnected.wav", 0, false, waitForSound);
   deviceSerial_.clear();
   if (atStartup) return;
   RefreshDeviceList();
   UpdateSpaceLine();
+}
+
+void CQLUI::InstallManual() {
+  const std::string name = res::LoadString(res::IDS_MANUAL_NAME);
+  const std::string pcCopy = utilities_.GetProgramFolder() + "/" + name;
+  struct stat st;
+  if (stat(pcCopy.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const int64_t pcTime = st.st_mtime;
+  const std::string deviceCopy = JoinPath(deviceRoot_, name);
+  uint32_t deviceTime = 0;
+  if (!device_.GetModifiedTime(deviceCopy, deviceTime)) deviceTime = 0;
+  // A device copy less than a minute older is the same manual.
+  if (static_cast<int64_t>(deviceTime) > pcTime || pcTime - static_cast<int64_t>(deviceTime) < 60) return;
+
+  const long sounds = settings_.Sounds;
+  settings_.Sounds = 0;  // the manual goes out without the tones of a send
+  const int savedNumber = batchNumber_, savedCount = batchCount_;
+  batchNumber_ = batchCount_ = 1;
+  send::SendOptions options;
+  BuildSendOptions(options, pcCopy);
+  bool sent = false;
+  const bool useEx = device_.CanBeFilteredEx(pcCopy) != 0;
+  SendOneFile(pcCopy, "\\", sent, options, nullptr, nullptr, useEx, false);
+  batchTargets_.clear();
+  batchFolders_.clear();
+  if (sent) device_.SetModifiedTime(deviceCopy, static_cast<uint32_t>(pcTime));
+  else ShowDeviceError(-1, 0, false);
+  // The manual's former name.
+  device_.RemoveFile(JoinPath(deviceRoot_, "Quillet and Quillet Transfer User's Manual.txt"));
+  batchNumber_ = savedNumber;
+  batchCount_ = savedCount;
+  settings_.Sounds = sounds;
+}
+
+void CQLUI::OnMediaChange(const std::string& volume, bool left) {
+  if (volume.empty()) return;
+  std::string root = platform::TrimTrailingSeparators(volume);
+  auto within = [&root](const std::string& folder) {
+    return root == "/" || folder == root || (folder.size() > root.size() && folder.compare(0, root.size(), root) == 0 &&
+                                              folder[root.size()] == '/');
+  };
+  if (left) {
+    // The PC browser leaves a medium that is gone: back where it was, else home.
+    if (!view_) return;
+    std::string current = view_->PcFolder();
+    if (current.empty() || !within(current)) return;
+    std::string back = savedPcFolder_;
+    if (back.empty() || within(back) || !ProgramUtilities::IsFolder(back)) {
+      const char* home = std::getenv("HOME");
+      back = home && *home ? home : "/";
+    }
+    NavigatePcFolder(back, true);
+    return;
+  }
+  // Only while the window is in front and nothing of it is open.
+  if (!IsReady()) return;
+  bool mounted = false;
+  for (int i = 0; i < mediaTries_ && !(mounted = ProgramUtilities::IsFolder(root)); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(mediaIntervalMs_));
+  }
+  if (!mounted) return;
+  if (FindTalkingBook(root)) return;
+  savedPcFolder_ = view_->PcFolder();
+  NavigatePcFolder(root, true);
+}
+
+bool CQLUI::FindTalkingBook(const std::string& root) {
+  (void)root;
+  // Talking books on a medium are found once the reader program is wired in.
+  return false;
+}
+
+void CQLUI::ScanDrivesForBooks() {
+  if (!settings_.PoleForDTBs || !IsConnected()) return;
+  std::vector<platform::Volume> volumes = platform::MountedVolumes();
+  std::sort(volumes.begin(), volumes.end(),
+            [](const platform::Volume& a, const platform::Volume& b) { return a.mountPoint < b.mountPoint; });
+  for (const platform::Volume& volume : volumes) {
+    if (volume.optical && FindTalkingBook(volume.mountPoint)) return;
+  }
 }
 
 void CQLUI::GoToDefaultFolder() {

@@ -29,6 +29,7 @@
 #include "notes/SyncDialogs.h"
 #include "send/BatchEnd.h"
 #include "send/SendOptions.h"
+#include "send/QueueDialogModel.h"
 #include "send/Sounds.h"
 
 namespace app {
@@ -123,11 +124,45 @@ class CQLUI {
   // busy is deferred and replayed by the timer.
   void CheckDeviceConnection();
   void RequestDeviceCheck();
+  bool DeviceCheckDeferred() const { return deviceCheckDeferred_; }
+  // After a firmware update the removal is awaited: device changes are then
+  // handled at once, even while a dialog is open.
+  void SetAwaitingDisconnection(bool on) { awaitingDisconnection_ = on; }
+  bool AwaitingDisconnection() const { return awaitingDisconnection_; }
   // The window's 500-millisecond timer.
   void OnTimer();
   void BringToFront();
-  // A medium arrived in or left a volume.
+  // A medium arrived in or left a volume (its mount point).
   void OnMediaChange(const std::string& volume, bool left);
+  // How long a newly mounted volume is waited for, and how often it is looked at.
+  void SetMediaWait(int tries, int intervalMs) { mediaTries_ = tries, mediaIntervalMs_ = intervalMs; }
+  const std::string& SavedPcFolder() const { return savedPcFolder_; }
+
+  // The pending queue. `QueueFile` copies a source into it (1 to go on with
+  // the batch, 0 to stop); `ShowQueue` offers it (true when something was
+  // sent or deleted); `SendQueuedBooks` sends the talking books waiting there.
+  int QueueFile(const std::string& source, const std::string& deviceFolder, bool& queued);
+  bool ShowQueue();
+  bool SendQueuedBooks(const std::string& booksFolder);
+  void SetQueueDialog(send::QueueDialogView* dialog) { queueDialog_ = dialog; }
+
+  // Keeps the user manual on the device current.
+  void InstallManual();
+  // The reminder sound while the window stands idle with the device attached.
+  void IdleTick();
+  int IdleTicks() const { return idleTicks_; }
+  // At start-up: a talking book on a mounted optical volume is offered.
+  void ScanDrivesForBooks();
+
+  // Notes kept alike on device and PC (app/CQLUINotes.cpp)
+  void PrepareNotesFolder();
+  void EnsureSyncId();
+  void OpenNoteSync();
+  int SynchronizeNotes();
+  bool SaveNoteSync();
+  bool ProcessDeletionList();
+  // Firmware (app/CQLUIUpdates.cpp)
+  void CheckFirmwareRequired();
 
   // The device list and its folder (the device browser).
   void RefreshDeviceList();
@@ -186,14 +221,7 @@ class CQLUI {
   // The window's dialogs; none without a window.
   void SetDialogs(DeviceDialogs* dialogs) { dialogs_ = dialogs; }
 
-  // Notes kept alike on device and PC (app/CQLUINotes.cpp)
-  void PrepareNotesFolder();
-  void EnsureSyncId();
-  void OpenNoteSync();
-  int SynchronizeNotes();
-  bool SaveNoteSync();
-  bool ProcessDeletionList();
-
+  // Notes kept alike: the rest of the operations (app/CQLUINotes.cpp).
   enum class NoteDirection { PcToDevice, DeviceToPc };
   // Records the pair after a note was copied from `source` to `destination`
   // (full device path on the device side): the destination gets the source's
@@ -231,7 +259,6 @@ class CQLUI {
   void StartGathering();
   // A FIFO, socket, device or broken link is left out with a message naming it.
   int SkipSpecialFile(const std::string& path);
-  int QueueFile(const std::string& source, const std::string& deviceFolder);
   int SendTalkingBook(const std::string& source, const std::string& deviceFolder, send::SendOptions& options,
                       bool& sent);
   std::string ConvertToSpeech(const std::string& source, bool& cancelled);
@@ -241,6 +268,11 @@ class CQLUI {
   void OnDeviceConnected(bool atStartup);
   void OnDeviceDisconnected(bool atStartup, bool waitForSound);
   void ReadDeviceSerial();
+  // The talking book found on a volume's root is offered for sending; false
+  // when there is none.
+  bool FindTalkingBook(const std::string& root);
+  // The end of a queue send: what was sent, what stays.
+  bool SendQueueNow(const std::string& pending);
   // Ends a batch that sent files: the library flushes it (and reads it back
   // when asked); confirmed sources are deleted; failures are said. True when
   // every file is confirmed on the card.
@@ -271,6 +303,11 @@ class CQLUI {
   uint32_t startupDeviceHandle_ = 0;
   bool previewPlaying_ = false;
   bool deviceCheckDeferred_ = false;
+  bool awaitingDisconnection_ = false;
+  std::string savedPcFolder_;
+  int mediaTries_ = 6;
+  int mediaIntervalMs_ = 500;
+  send::QueueDialogView* queueDialog_ = nullptr;
   int timerTicks_ = 0;
   int idleTicks_ = 0;
   bool startupTasksDone_ = false;

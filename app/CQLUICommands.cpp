@@ -55,12 +55,16 @@ void CQLUI::OnCommand(int id) {
     case res::IDC_HELP:
       if (!ProgramUtilities::OpenWithShell(utilities_.GetProgramFolder() + "/ql_doc.htm")) prompter_.Beep();
       break;
+    case res::IDC_QUEUED:
+      ShowQueue();
+      UpdateQueuedButton();
+      break;
     case res::ID_ESCAPE:
       // Stops the preview; the preview pane comes with its own issue.
       break;
     default:
-      // Commands of parts that are not built yet (options, about, queue,
-      // speed and preview keys) only beep rather than pretend to act.
+      // Commands of parts that are not built yet (options, about, speed
+      // and preview keys) only beep rather than pretend to act.
       prompter_.Beep();
       break;
   }
@@ -69,9 +73,17 @@ void CQLUI::OnCommand(int id) {
 void CQLUI::RunStartupTasks() {
   if (startupTasksDone_) return;
   startupTasksDone_ = true;
+  CheckFirmwareRequired();
+  if (IsConnected()) {
+    if (settings_.SyncOnConnect) SynchronizeNotes();
+    ProcessDeletionList();
+    ShowQueue();
+    UpdateQueuedButton();
+  }
   if (view_) view_->FocusPcFileList();
   RefreshDeviceList();
   UpdateSpaceLine();
+  ScanDrivesForBooks();
 }
 
 void CQLUI::SendAudio() {

@@ -11,6 +11,7 @@
 #include "platform/TextPath.h"
 #include "send/BatchEnd.h"
 #include "send/BraillePages.h"
+#include "send/PendingQueue.h"
 #include "send/SendOptions.h"
 #include "send/SendRules.h"
 #include "send/TextPreparation.h"
@@ -167,7 +168,7 @@ bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue,
     lastSentPath_ = entry.source;
     int goOn;
     if (forceQueue) {
-      goOn = QueueFile(entry.source, entry.deviceFolder);
+      goOn = QueueFile(entry.source, entry.deviceFolder, sent);
     } else if (send::IsTalkingBookStart(entry.source)) {
       goOn = SendTalkingBook(entry.source, entry.deviceFolder, options, sent);
     } else {
@@ -203,6 +204,8 @@ bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue,
     std::string end = BatchEndText(sentCount, static_cast<int>(count));
     if (lastBatchConfirmed_) end += std::string(" ") + send::kSafeToUnplug;
     SetStatusText(end);
+  } else {
+    SetStatusText(send::QueueEndText(sentCount, static_cast<int>(count)));
   }
   if (clearAfter) batch_.clear();
   sendAudio_ = false;
@@ -231,14 +234,6 @@ bool CQLUI::ConfirmBatch(send::SourcesToDelete& sourcesToDelete, bool deleteAfte
 
 void CQLUI::BuildSendOptions(send::SendOptions& options, const std::string& source) const {
   send::BuildSendOptions(options, settings_, userDataFolder_, source, deviceSerial_);
-}
-
-int CQLUI::QueueFile(const std::string& source, const std::string& deviceFolder) {
-  (void)deviceFolder;
-  // Files cannot wait in the pending folder in this version: say so and stop.
-  ShowMessage("The Quillet is not connected.\n" + platform::NativeNamePart(source) + " was not sent.",
-              PromptOptions().Icon(PromptIcon::Error), true);
-  return 0;
 }
 
 int CQLUI::SendTalkingBook(const std::string& source, const std::string& deviceFolder, send::SendOptions& options,

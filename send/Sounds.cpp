@@ -7,6 +7,7 @@ namespace send {
 
 bool Sounds::PlaySound(const std::string& name, int form, bool stopFirst, bool wait) {
   MurmexEngine* engine = engines_.Murmex();
+  if (soundsOn_ && observer_) observer_(name, form, wait);
   if (!soundsOn_ || !engine) return false;
   engine->SetRate(100);
   std::string path = folder_ + "/" + name;

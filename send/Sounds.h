@@ -2,6 +2,7 @@
 // The program's sounds: every sound goes through here and is silent when the
 // Sounds setting is off. The files lie in the program's Sounds folder and
 // are played by the audio engine.
+#include <functional>
 #include <string>
 
 namespace device {
@@ -29,12 +30,17 @@ class Sounds {
   void DoPendingWork();
 
   const std::string& Folder() const { return folder_; }
+  // Told of every sound started while the Sounds setting is on (name, form,
+  // wait), whether or not an engine plays it; tests listen here.
+  using Observer = std::function<void(const std::string&, int, bool)>;
+  void SetObserver(Observer observer) { observer_ = std::move(observer); }
 
  private:
   device::EngineBindings& engines_;
   const long& soundsOn_;
   std::string folder_;
   int lastTone_ = -1;
+  Observer observer_;
 };
 
 }  // namespace send

@@ -63,6 +63,7 @@ AutomationPrompter::AutomationPrompter(std::string logPath, const std::string& a
       word = colon == std::string::npos ? "default" : word.substr(colon + 1);
     }
     a.result = ParseResult(word);
+    a.word = word;
     answers_.push_back(a);
     start = end + 1;
   }
@@ -92,6 +93,13 @@ app::PromptResult AutomationPrompter::Show(const std::string& text, const app::P
   }
   Log("answer", ResultName(result));
   return result;
+}
+
+std::string AutomationPrompter::NextDialogAnswer() {
+  if (answers_.empty()) return {};
+  std::string word = answers_.front().word;
+  answers_.pop_front();
+  return word;
 }
 
 void AutomationPrompter::Beep() { Log("beep", ""); }

@@ -6,7 +6,9 @@
 //   ok, cancel, yes, no, retry, abort, ignore, default
 // An answer may be prefixed with "hold=MS:" to keep the box "open" that many
 // milliseconds (the program's windows are disabled meanwhile, as with a real
-// box). When the list runs out, each box gets its default answer.
+// box). When the list runs out, each box gets its default answer. A dialog
+// of the program takes the next word of the same list as its button
+// (the queue dialog: sendnow, sendaudio, browse, delete, close).
 #include <deque>
 #include <memory>
 #include <string>
@@ -24,11 +26,14 @@ class AutomationPrompter : public app::Prompter {
   app::PromptResult Show(const std::string& text, const app::PromptOptions& options) override;
   void Beep() override;
   void Log(const std::string& kind, const std::string& text);
+  // The next word of the list for a dialog; empty when the list ran out.
+  std::string NextDialogAnswer();
 
  private:
   struct Answer {
     int holdMs = 0;
     app::PromptResult result = app::PromptResult::None;  // None: the default button
+    std::string word;
   };
   std::string logPath_;
   std::deque<Answer> answers_;

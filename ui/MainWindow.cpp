@@ -21,6 +21,7 @@
 #include "ui/Focus.h"
 #include "ui/KeyHook.h"
 #include "ui/Labels.h"
+#include "ui/QueueDialog.h"
 
 namespace ui {
 namespace {
@@ -114,6 +115,7 @@ MainWindow::MainWindow(app::CQLUI& controller, AutomationPrompter* automation)
   controller_.SetView(this);
   controller_.SetDialogs(this);
   controller_.SetNoteDialogs(&noteDialogs_);
+  controller_.SetQueueDialog(this);
   controller_.LoadRecentFolders();
   // The PC browser opens where the user last was, else at home.
   std::string start = controller_.Settings().SourceDir;
@@ -135,6 +137,7 @@ MainWindow::~MainWindow() {
   keyHook_.reset();
   controller_.SetDialogs(nullptr);
   controller_.SetNoteDialogs(nullptr);
+  controller_.SetQueueDialog(nullptr);
   controller_.SetView(nullptr);
 }
 
@@ -159,6 +162,29 @@ bool MainWindow::AskNewFolderName(std::string& name) {
   if (ok) name = dlg.Name();
   back.Restore();
   return ok;
+}
+
+send::QueueChoice MainWindow::ShowQueueDialog(send::QueueDialogModel& model) {
+  if (automation_) {
+    // Unattended runs: the dialog's content goes to the log, the button comes from the answers.
+    std::string lines;
+    for (const auto& item : model.Items()) lines += item.shown + "|";
+    automation_->Log("queue dialog", model.FolderLine() + "|" + (model.SendNowEnabled() ? "send now on" : "send now off") +
+                                         "|" + lines);
+    const std::string word = automation_->NextDialogAnswer();
+    if (word == "sendnow") return send::QueueChoice::SendNow;
+    if (word == "sendaudio") return send::QueueChoice::SendAudio;
+    if (word == "browse") return send::QueueChoice::Browse;
+    if (word == "delete") return send::QueueChoice::DeleteAll;
+    return send::QueueChoice::Close;
+  }
+  FocusReturn back(this);
+  // The Queued... button is disabled once the queue is empty: the PC list then.
+  back.SetFallback([this] { FocusPcFileList(); });
+  CQueueDlg dlg(this, model);
+  dlg.ShowModal();
+  back.Restore();
+  return dlg.Choice();
 }
 
 void MainWindow::CreateControls() {

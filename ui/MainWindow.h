@@ -12,6 +12,7 @@
 #include "app/DeviceDialogs.h"
 #include "app/MainView.h"
 #include "ui/SyncDialogs.h"
+#include "send/QueueDialogModel.h"
 
 class wxButton;
 class wxChoice;
@@ -29,7 +30,7 @@ class AutomationPrompter;
 class KeyHook;
 struct KeyChord;
 
-class MainWindow : public wxDialog, public app::MainView, public app::DeviceDialogs {
+class MainWindow : public wxDialog, public app::MainView, public app::DeviceDialogs, public send::QueueDialogView {
  public:
   MainWindow(app::CQLUI& controller, AutomationPrompter* automation);
   ~MainWindow() override;
@@ -59,6 +60,9 @@ class MainWindow : public wxDialog, public app::MainView, public app::DeviceDial
   // DeviceDialogs.
   bool EditProperties(app::FileProperties& values) override;
   bool AskNewFolderName(std::string& name) override;
+
+  // QueueDialogView.
+  send::QueueChoice ShowQueueDialog(send::QueueDialogModel& model) override;
 
  private:
   void CreateControls();

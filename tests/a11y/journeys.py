@@ -232,6 +232,9 @@ JOURNEYS = {
     # focus in its folder box, Enter takes the folder shown, the end is said.
     "retrieve_note_to_pc": dict(card_files=[("NOTES/a.txt", "a"), ("NOTES/b.txt", "b")], steps=[
         key("alt+f"), focus(*DEVICE_LIST),
+        item("ql_doc.txt"),
+        # The first arrow takes the line the caret shows, the second moves on.
+        key("Down"), key("Down"),
         item("NOTES <folder>"),
         key("Return"),
         heard("object:property-change:accessible-name", "table", "Quillet files in NOTES"),
@@ -250,7 +253,9 @@ JOURNEYS = {
     ]),
     # Escape in the folder chooser retrieves nothing and gives the focus back.
     "retrieve_escape_returns_focus": dict(card_files=[("NOTES/a.txt", "a"), ("NOTES/b.txt", "b")], steps=[
-        key("alt+f"), key("Return"),
+        key("alt+f"), item("ql_doc.txt"),
+        key("Down"), key("Down"), item("NOTES <folder>"),
+        key("Return"),
         heard("object:property-change:accessible-name", "table", "Quillet files in NOTES"),
         key("Down"), selected(1),
         key("Menu"), key("t"),
@@ -260,15 +265,50 @@ JOURNEYS = {
         selected(1),
         on_pc("a.txt", present=False), on_pc("b.txt", present=False),
     ]),
+    # Files sent while the Quillet is away wait in the queue; its dialog lists them,
+    # Delete removes only the chosen one, and Send Now delivers the rest on arrival.
+    "queue_dialog": dict(files=THREE, attached=False, steps=[
+        focus(*PC_LIST),
+        key("ctrl+a"),
+        key("Return"),
+        window("alert", "Quillet Transfer"),
+        key("Return"),  # Yes: queue them
+        heard("object:text-changed:insert", "status bar", "Queued 3 files"),
+        focus(*PC_LIST),
+        key("alt+u"),
+        window("dialog", "Quillet Queue Management"),
+        focus("table", "Queued files", window="Quillet Queue Management"),
+        item("a.txt"), selected(0),
+        named_controls(),
+        key("Down"), selected(1),
+        key("Delete"),
+        heard("object:text-changed:insert", "status bar", "Removed 1 entry."),
+        focus("table", "Queued files", window="Quillet Queue Management"),
+        key("Escape"),
+        focus(*PC_LIST),
+        ("attach",),
+        ("ql", "/devchange"),
+        window("dialog", "Quillet Queue Management"),
+        focus("table", "Queued files", window="Quillet Queue Management"),
+        key("alt+s"),
+        heard("object:text-changed:insert", "status bar", "Sent 2 files."),
+        focus(*PC_LIST),
+        # The entry removed in the dialog is the one that stays off the card.
+        ("gone_from_card_one_of", ["a.txt", "b.txt", "c.txt"]),
+    ]),
+    # The connection put the user manual on the card: files come first.
     "folders_are_said": dict(card_folders=["Books"], card_files=[("Books/ch1.txt", "c")], steps=[
         key("alt+f"), focus(*DEVICE_LIST),
+        item("ql_doc.txt"),
+        # The first arrow takes the line the caret shows, the second moves on.
+        key("Down"), key("Down"),
         item("Books <folder>"),
         key("Return"),
         heard("object:property-change:accessible-name", "table", "Quillet files in Books"),
         item("ch1.txt"),
         key("BackSpace"),
         heard("object:property-change:accessible-name", "table", "Quillet files"),
-        item("Books <folder>"),
+        item("ql_doc.txt"),
     ]),
     # The "Sections" page of the options, shown by its test host in a dialog "Options".
     "sections_page_keys": dict(host=SECTIONS_HOST, files=[SECTIONS_FILE], steps=[

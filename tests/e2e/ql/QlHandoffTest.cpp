@@ -214,11 +214,12 @@ TEST(QlCommandLineSendTest, AFolderIsSentToTheCardAndTheRunEndsWithZero) {
   EXPECT_TRUE(std::filesystem::exists(card + "/docs/a/b.txt"));
 }
 
-TEST(QlCommandLineSendTest, WithoutACardNothingIsSentAndTheRunEndsWithOne) {
+TEST(QlCommandLineSendTest, WithoutACardTheFileIsQueuedAndTheRunEndsWithZero) {
   QlSandbox box;
   std::string a = box.Dir().Write("pc/a.txt", "hello\n");
-  EXPECT_EQ(box.Run({"/q", a}), 1);
-  EXPECT_NE(box.Log().find("The Quillet is not connected."), std::string::npos) << box.Log();
+  EXPECT_EQ(box.Run({"/q", a}), 0) << box.Log();
+  EXPECT_EQ(testing_support::TempDir::Read(box.Dir() / "data/OVR/Quillet Transfer/pending/a.txt"), "hello\n");
+  EXPECT_TRUE(std::filesystem::exists(a)) << "the source stays";
 }
 
 }  // namespace

@@ -16,6 +16,9 @@ class DeviceBrowserTest : public WindowOnCard {
  protected:
   void SetUp() override {
     WindowOnCard::SetUp();
+    // The connection put the user manual on the card; these tests look at a
+    // card that holds only their own files.
+    std::filesystem::remove(OnCard("ql_doc.txt"));
     std::filesystem::create_directories(OnCard("Books/Old"));
     std::ofstream(OnCard("Books/b.txt")) << "b";
     std::ofstream(OnCard("readme.txt")) << "r";

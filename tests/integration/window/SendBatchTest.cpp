@@ -302,7 +302,7 @@ TEST_F(SmallCardTest, AFullCardStopsTheBatchWithItsMessageEvenInQuietMode) {
   EXPECT_FALSE(CardHas("small.txt")) << "the batch stops";
 }
 
-TEST(SendWithoutDeviceTest, NoDeviceMeansNothingIsSentAndTheUserIsTold) {
+TEST(SendWithoutDeviceTest, NoDeviceMeansTheFileIsQueuedForLater) {
   testing_support::TempDir temp;
   testing_support::ScopedEnv runtime{"XDG_RUNTIME_DIR", temp / "run"};
   testing_support::ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
@@ -314,9 +314,10 @@ TEST(SendWithoutDeviceTest, NoDeviceMeansNothingIsSentAndTheUserIsTold) {
   ASSERT_TRUE(window.InitializeComponents());
   EXPECT_FALSE(window.IsConnected());
   std::string a = temp.Write("a.txt", "x");
-  EXPECT_FALSE(window.SendFileList(a + "\n", ""));
-  ASSERT_EQ(prompter.Texts().size(), 1u);
-  EXPECT_EQ(prompter.Texts()[0].rfind("The Quillet is not connected.", 0), 0u);
+  EXPECT_TRUE(window.SendFileList(a + "\n", ""));
+  EXPECT_TRUE(prompter.Texts().empty()) << ::testing::PrintToString(prompter.Texts());
+  EXPECT_EQ(testing_support::TempDir::Read(temp / "data/OVR/Quillet Transfer/pending/a.txt"), "x");
+  EXPECT_TRUE(window.NotSent().empty()) << "a queued file is no failure";
 }
 
 }  // namespace
