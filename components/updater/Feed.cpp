@@ -33,11 +33,36 @@ struct Sink {
   uint64_t limit = 0;
   bool tooLarge = false;
   bool writeFailed = false;
+  CURL* curl = nullptr;    // set for a remote fetch
+  uint64_t resumedFrom = 0;
+  bool headersSeen = false;
+  bool mustRestart = false;  // the server sent the whole file instead of the rest
 };
+
+// Before the first byte of a remote body: a whole file where the rest was
+// asked for starts the fetch over; an announced length that is too large is
+// refused before anything is written.
+bool AcceptBody(Sink& sink) {
+  sink.headersSeen = true;
+  long code = 0;
+  curl_off_t length = -1;
+  curl_easy_getinfo(sink.curl, CURLINFO_RESPONSE_CODE, &code);
+  curl_easy_getinfo(sink.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  if (sink.resumedFrom > 0 && code != 206) {
+    sink.mustRestart = true;
+    return false;
+  }
+  if (length >= 0 && sink.written + static_cast<uint64_t>(length) > sink.limit) {
+    sink.tooLarge = true;
+    return false;
+  }
+  return true;
+}
 
 size_t WriteToSink(char* data, size_t one, size_t count, void* user) {
   auto* sink = static_cast<Sink*>(user);
   size_t size = one * count;
+  if (sink->curl && !sink->headersSeen && !AcceptBody(*sink)) return 0;
   // Checked before a byte lands: a file larger than promised is never kept.
   if (sink->written + size > sink->limit) {
     sink->tooLarge = true;
@@ -98,7 +123,9 @@ FetchResult Feed::CopyLocal(const std::string& name, const std::string& target, 
     close(in);
     return FetchResult::WriteFailed;
   }
-  Sink sink{out, 0, size};
+  Sink sink;
+  sink.fd = out;
+  sink.limit = size;
   char buffer[1 << 16];
   ssize_t n;
   FetchResult result = FetchResult::Ok;
@@ -130,8 +157,13 @@ FetchResult Feed::FetchRemote(const std::string& name, const std::string& target
   for (int attempt = 0; attempt < 2; ++attempt) {
     int fd = OpenTarget(target, have > 0);
     if (fd < 0) return FetchResult::WriteFailed;
-    Sink sink{fd, have, size};
+    Sink sink;
+    sink.fd = fd;
+    sink.written = have;
+    sink.limit = size;
     CURL* curl = curl_easy_init();
+    sink.curl = curl;
+    sink.resumedFrom = have;
     if (!curl) {
       close(fd);
       return FetchResult::Unreachable;
@@ -148,17 +180,15 @@ FetchResult Feed::FetchRemote(const std::string& name, const std::string& target
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteToSink);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    // A server that announces more than is left is refused before any byte.
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(size - have));
     if (have > 0) curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(have));
     CURLcode code = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
     bool closed = close(fd) == 0;
-    if (code == CURLE_RANGE_ERROR && have > 0) {
+    if (have > 0 && (sink.mustRestart || code == CURLE_RANGE_ERROR)) {
       have = 0;  // the server cannot resume: start over once
       continue;
     }
-    if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED) result = FetchResult::TooLarge;
+    if (sink.tooLarge) result = FetchResult::TooLarge;
     else if (sink.writeFailed || !closed) result = FetchResult::WriteFailed;
     else if (code == CURLE_OPERATION_TIMEDOUT) result = FetchResult::TimedOut;
     else if (code != CURLE_OK) result = FetchResult::Unreachable;

@@ -138,7 +138,7 @@ class Tool final : public UpdateTool {
         break;
       case UPDATE_NO_FEED: message_ = "No update feed is set in update.ini beside the update tool."; break;
       case UPDATE_FEED_UNREACHABLE:
-        message_ = "The update feed could not be reached.\nCheck the connection to the Internet and try again.";
+        message_ = "The update feed could not be reached.\nCheck the connection to the Internet and try again." + nothing;
         break;
       case UPDATE_BAD_SIGNATURE:
         message_ = "The list of updates is not signed with the Quillet Transfer key.\nIt was not used." + nothing;
