@@ -51,6 +51,7 @@
 #define UPDATE_NONE_NEWER 12          // the installed version is the newest
 #define UPDATE_ALREADY_FETCHED 13     // the checked file was already fetched and verified
 #define UPDATE_BAD_ARGUMENT 14
+#define UPDATE_SHARED_FOLDER 15       // another program's folder holds it: it is updated with that program
 
 // Shows one of the tool's messages to the user (the host's message box).
 typedef void (*UpdateMessageFunction)(void* context, const char* text);

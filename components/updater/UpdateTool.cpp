@@ -157,6 +157,9 @@ class Tool final : public UpdateTool {
         message_ = "The update of " + product + " could not be installed.\n" + product + " was left as it was.";
         break;
       case UPDATE_NONE_NEWER: message_ = product + " is up to date."; break;
+      case UPDATE_SHARED_FOLDER:
+        message_ = product + " is installed in the folder of Quillet Transfer and is updated with it." + nothing;
+        break;
       case UPDATE_ALREADY_FETCHED: message_ = "The update of " + product + " is already fetched."; break;
       default: message_ = "The update failed (status " + std::to_string(status) + ")." + nothing; break;
     }
@@ -219,6 +222,8 @@ class Tool final : public UpdateTool {
     fetchedPath_.clear();
     if (!initialised_) return UPDATE_OUT_OF_ORDER;
     if (!firmware_ && !CanReplaceFolder(ProgramFolder())) return UPDATE_BY_SYSTEM;
+    // Swapping the folder of Quillet Transfer for a reader archive would drop the program.
+    if (!firmware_ && shortName_ != "ql" && ProgramFolder() == defaultProgramFolder_) return UPDATE_SHARED_FOLDER;
     std::string location;
     Feed feed = OpenFeed(location);
     if (location.empty()) return UPDATE_NO_FEED;
@@ -284,6 +289,7 @@ class Tool final : public UpdateTool {
     if (FileSha256(fetchedPath_) != entry_->sha256) return UPDATE_WRONG_HASH;
     std::string folder = ProgramFolder();
     if (!CanReplaceFolder(folder)) return UPDATE_BY_SYSTEM;
+    if (shortName_ != "ql" && folder == defaultProgramFolder_) return UPDATE_SHARED_FOLDER;
     RemoveLeftovers(folder, false, true);
     std::string unpacked;
     if (!UnpackBeside(fetchedPath_, folder, shortName_, unpacked)) return UPDATE_INSTALL_FAILED;

@@ -197,8 +197,12 @@ TEST_F(UpdateToolTest, OnlyANewerVersionIsOffered) {
   // A product the feed does not name has nothing newer; a step out of order is refused.
   ToolPtr tool = Open();
   tool->InitProgram("tlr", "Tomeline Reader", 0x10000, 0x50009, 0);
-  tool->SetProgramFolder(program.c_str());
+  fs::create_directories(temp / "reader");
+  tool->SetProgramFolder((temp / "reader").c_str());
   EXPECT_EQ(Status(*tool, &UpdateTool::Check), UPDATE_NONE_NEWER);
+  // A reader beside the program is never swapped on its own: that would drop the program.
+  tool->SetProgramFolder(program.c_str());
+  EXPECT_EQ(Status(*tool, &UpdateTool::Check), UPDATE_SHARED_FOLDER);
   EXPECT_EQ(Status(*tool, &UpdateTool::Fetch), UPDATE_OUT_OF_ORDER);
   SetFeed("");
   EXPECT_EQ(Status(*tool, &UpdateTool::Check), UPDATE_NO_FEED);
