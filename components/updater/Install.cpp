@@ -166,13 +166,23 @@ void RemoveLeftovers(const std::string& folder, bool oldOnes, bool unfinishedOne
   }
 }
 
-bool StartDetached(const std::string& program, const std::string& argument) {
+bool StartDetached(const std::string& program, const std::string& argument, int waitForPid) {
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+  // The new program starts once the old one has ended (at most a minute on),
+  // so it finds no running instance to hand its start to. The values are
+  // arguments of the script, never part of its text.
+  const std::string pid = std::to_string(waitForPid);
+  std::vector<std::string> args{"/bin/sh", "-c",
+                                "pid=$1; shift; n=0; while [ $n -lt 300 ] && kill -0 \"$pid\" 2>/dev/null; do "
+                                "sleep 0.2; n=$((n+1)); done; exec \"$@\"",
+                                "sh", pid, program, argument};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  int rc = posix_spawn(&child, argv[0], nullptr, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   return rc == 0;
 }

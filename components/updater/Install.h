@@ -26,7 +26,8 @@ bool SwapIn(const std::string& unpacked, const std::string& folder);
 // installs that were broken off.
 void RemoveLeftovers(const std::string& folder, bool oldOnes, bool unfinishedOnes);
 
-// Starts a program detached from this process, with the arguments as given.
-bool StartDetached(const std::string& program, const std::string& argument);
+// Starts a program detached from this process with one argument, as soon as
+// the process `waitForPid` has ended.
+bool StartDetached(const std::string& program, const std::string& argument, int waitForPid);
 
 }  // namespace updater

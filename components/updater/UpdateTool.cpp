@@ -303,7 +303,7 @@ class Tool final : public UpdateTool {
       return UPDATE_INSTALL_FAILED;
     }
     // The swap is done; the new program starts and finishes the update.
-    if (shortName_ == "ql") StartDetached(folder + "/ql", "/updated");
+    if (shortName_ == "ql") StartDetached(folder + "/ql", "/updated", static_cast<int>(getpid()));
     return UPDATE_OK;
   }
 

@@ -203,6 +203,7 @@ TEST_F(UpdateToolTest, OnlyANewerVersionIsOffered) {
   // A reader beside the program is never swapped on its own: that would drop the program.
   tool->SetProgramFolder(program.c_str());
   EXPECT_EQ(Status(*tool, &UpdateTool::Check), UPDATE_SHARED_FOLDER);
+  tool->SetProgramFolder((temp / "reader").c_str());
   EXPECT_EQ(Status(*tool, &UpdateTool::Fetch), UPDATE_OUT_OF_ORDER);
   SetFeed("");
   EXPECT_EQ(Status(*tool, &UpdateTool::Check), UPDATE_NO_FEED);
@@ -221,6 +222,7 @@ class ProgramInstallTest : public UpdateToolTest {
     if (entries.empty()) {
       entries = {{"ql", "#!/bin/sh\necho \"new $1\" > '" + temp / "started" + "'\n", true},
                  {"common/ovr/bin/update.ini", "[Update]\nFeed=" + feed + "\n"},
+                 {"common/ovr/bin/" UPDATE_TOOL_LIBRARY_NAME, TempDir::Read(QLUPDATE_TEST_LIBRARY)},
                  {"Sounds/tube.wav", "RIFF"}};
     }
     ASSERT_TRUE(WriteZip(temp / "ql-1.1.zip", entries));
@@ -245,6 +247,19 @@ class ProgramInstallTest : public UpdateToolTest {
       if (e.path().filename().string().rfind(".prog.", 0) == 0) names.push_back(e.path().filename().string());
     return names;
   }
+  // Installs in a child process, as the program does before it ends; the
+  // child's wait status (its exit code is the install's status).
+  int InstallInChild(bool killBeforeSwap) {
+    pid_t child = fork();
+    if (child == 0) {
+      if (killBeforeSwap) setenv("QLUPDATE_TEST_KILL_BEFORE_SWAP", "1", 1);
+      ToolPtr tool = CheckedAndFetched();
+      _exit(Install(*tool));
+    }
+    int wstatus = -1;
+    waitpid(child, &wstatus, 0);
+    return wstatus;
+  }
   std::string WaitForFile(const std::string& path) const {
     for (int i = 0; i < 100 && TempDir::Read(path).empty(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -254,8 +269,10 @@ class ProgramInstallTest : public UpdateToolTest {
 
 TEST_F(ProgramInstallTest, TheNewFolderIsSwappedInAndStartedAsUpdated) {
   PublishProgram();
-  ToolPtr tool = CheckedAndFetched();
-  ASSERT_EQ(Install(*tool), UPDATE_OK);
+  int wstatus = InstallInChild(false);
+  ASSERT_TRUE(WIFEXITED(wstatus));
+  ASSERT_EQ(WEXITSTATUS(wstatus), UPDATE_OK);
+  // Started only once the installing program has ended.
   EXPECT_EQ(WaitForFile(temp / "started"), "new /updated\n");
   EXPECT_TRUE(fs::exists(program + "/Sounds/tube.wav"));
   EXPECT_NE(fs::status(program + "/ql").permissions() & fs::perms::owner_exec, fs::perms::none);
@@ -263,6 +280,7 @@ TEST_F(ProgramInstallTest, TheNewFolderIsSwappedInAndStartedAsUpdated) {
   ASSERT_EQ(Siblings().size(), 1u);
   EXPECT_EQ(Siblings()[0].rfind(".prog.old.", 0), 0u);
   ToolPtr finisher = Open();
+  ASSERT_TRUE(finisher);
   int32_t finished = -1;
   finisher->FinishUpdate("ql", &finished);
   EXPECT_EQ(finished, UPDATE_OK);
@@ -272,16 +290,7 @@ TEST_F(ProgramInstallTest, TheNewFolderIsSwappedInAndStartedAsUpdated) {
 
 TEST_F(ProgramInstallTest, AnInstallKilledBeforeTheSwapLeavesTheOldProgram) {
   PublishProgram();
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    setenv("QLUPDATE_TEST_KILL_BEFORE_SWAP", "1", 1);
-    ToolPtr tool = CheckedAndFetched();
-    Install(*tool);
-    _exit(0);  // not reached: the tool is killed before the swap
-  }
-  int wstatus = 0;
-  ASSERT_EQ(waitpid(child, &wstatus, 0), child);
+  int wstatus = InstallInChild(true);
   ASSERT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGKILL);
   // The old program is whole and runs; the unpacked folder lies beside it.
   EXPECT_EQ(TempDir::Read(program + "/ql"), "#!/bin/sh\necho old\n");
@@ -291,8 +300,9 @@ TEST_F(ProgramInstallTest, AnInstallKilledBeforeTheSwapLeavesTheOldProgram) {
   ASSERT_EQ(Siblings().size(), 1u);
   EXPECT_EQ(Siblings()[0].rfind(".prog.new.", 0), 0u);
   // The next install clears what the broken one left and goes through.
-  ToolPtr tool = CheckedAndFetched();
-  ASSERT_EQ(Install(*tool), UPDATE_OK);
+  wstatus = InstallInChild(false);
+  ASSERT_TRUE(WIFEXITED(wstatus));
+  ASSERT_EQ(WEXITSTATUS(wstatus), UPDATE_OK);
   EXPECT_EQ(WaitForFile(temp / "started"), "new /updated\n");
   ASSERT_EQ(Siblings().size(), 1u);
   EXPECT_EQ(Siblings()[0].rfind(".prog.old.", 0), 0u);
