@@ -49,7 +49,8 @@
 #define UPDATE_OUT_OF_ORDER 10        // an operation before the one it needs (e.g. fetch before check)
 #define UPDATE_INSTALL_FAILED 11      // the archive is broken or the swap failed; nothing changed
 #define UPDATE_NONE_NEWER 12          // the installed version is the newest
-#define UPDATE_ALREADY_FETCHED 13     // the checked file was already fetched and verified
+#define UPDATE_ALREADY_FETCHED 13     // callers go on as after 0 (firmware) or stop quietly (program);
+                                      // this tool answers 0 for a file it fetched before
 #define UPDATE_BAD_ARGUMENT 14
 #define UPDATE_SHARED_FOLDER 15       // another program's folder holds it: it is updated with that program
 
