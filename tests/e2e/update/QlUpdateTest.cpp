@@ -99,4 +99,19 @@ TEST(QlSoftwareUpdate, TheNewVersionIsSwappedInAndSaysSoInItsUpdatedRun) {
   EXPECT_EQ(TempDir::Read(program + "/ql"), TempDir::Read(next + "/ql"));
 }
 
+TEST(QlFirmwareFile, AFirmwareFileNamedFirstGoesToTheCardAsFirmware) {
+  e2e::QlSandbox box;
+  const std::string card = box.AttachCard({"--firmware", "2.1.18.0"});
+  const TempDir& dir = box.Dir();
+  const std::string firmware = dir.Write("pc/QLX0202._ZZ", "QUILLET FIRMWARE\nVersion=2.2.0.0\npayload\n");
+  const std::string book = dir.Write("pc/book.txt", "A book.\n");
+  // Quiet and without a window: the outcome is told all the same.
+  EXPECT_EQ(box.Run({"/q", "/noprogress", firmware, book}, 120000).value_or(-1), 0) << box.Log();
+  EXPECT_NE(box.Log().find("The new firmware has successfully been sent to the Quillet."), std::string::npos)
+      << box.Log();
+  EXPECT_EQ(TempDir::Read(card + "/.quillet/firmware.pending"), TempDir::Read(firmware));
+  for (const auto& entry : fs::recursive_directory_iterator(card))
+    EXPECT_EQ(entry.path().filename().string().find("book"), std::string::npos) << "only the first file counts";
+}
+
 }  // namespace
