@@ -31,6 +31,7 @@
 #include "send/SendOptions.h"
 #include "send/QueueDialogModel.h"
 #include "send/Sounds.h"
+#include "update/UpdateHost.h"
 
 namespace app {
 
@@ -246,6 +247,25 @@ class CQLUI {
   std::string NoteStorePath() const { return userDataFolder_ + "/NoteSync.ini"; }
   // The note dialogs of the window; none without a window.
   void SetNoteDialogs(notes::NoteDialogs* dialogs) { noteDialogs_ = dialogs; }
+  // Firmware (app/CQLUIUpdates.cpp), beyond CheckFirmwareRequired.
+  // Firmware, program and reader updates through the update tool. The
+  // results are those the callers act on: 1 go on (or an install started),
+  // 0 not.
+  int UpdateFirmware(bool quiet, bool* sent = nullptr);
+  int UpdateSoftware(bool quiet);
+  // The first file of a command-line list when it is firmware: sent to the
+  // device here (1, with the outcome in `result`), else 0.
+  int TryInstallFirmwareFile(const std::string& fileList, int& result);
+  void ShowFirmwareWait();
+  void AwaitDisconnect();
+  void ReportUpdated(bool restartNeeded);
+  void FinishUpdate();
+  int OfferReaderUpdate(uint32_t versionHigh, uint32_t versionLow);
+  // The start-up update check; true when it ended the program.
+  bool RunStartupUpdateCheck();
+  bool QuitRequested() const { return quitRequested_; }
+  // The update tool and the device's firmware calls; the real ones unless a test gives its own.
+  void SetUpdateHost(update::UpdateHost* host) { updateHost_ = host; }
 
   bool IsConnected() const { return deviceHandle_ != 0; }
   uint32_t DeviceHandle() const { return deviceHandle_; }
@@ -348,6 +368,13 @@ class CQLUI {
   bool noProgress_ = false;
   bool updated_ = false;
   bool handoffInProgress_ = false;
+
+  // Updates (app/CQLUIUpdates.cpp).
+  update::UpdateHost& Updates();
+  void RequestQuit();
+  std::unique_ptr<update::UpdateHost> ownUpdateHost_;
+  update::UpdateHost* updateHost_ = nullptr;
+  bool quitRequested_ = false;
 };
 
 // The question before a delete: one folder, one file, or "these N items".

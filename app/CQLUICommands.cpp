@@ -1,6 +1,7 @@
 // The commands of the main window's buttons, keys and menus, and which of
 // them can act now.
 #include "app/CQLUI.h"
+#include "update/FirmwareRules.h"
 #include "resources/ids.h"
 
 namespace app {
@@ -73,7 +74,18 @@ void CQLUI::OnCommand(int id) {
 void CQLUI::RunStartupTasks() {
   if (startupTasksDone_) return;
   startupTasksDone_ = true;
+  // Updates first: a firmware send or a program install ends the program here.
+  if (RunStartupUpdateCheck()) return;
   CheckFirmwareRequired();
+  // The reader must be new enough for this program.
+  FileVersion reader;
+  if (std::string path = utilities_.GetReaderPath();
+      !path.empty() && ProgramUtilities::ReadFileVersion(path, reader) && update::ReaderNeedsUpdate(reader.ms, reader.ls))
+    OfferReaderUpdate(reader.ms, reader.ls);
+  if (updated_) {
+    ReportUpdated(false);
+    FinishUpdate();
+  }
   if (IsConnected()) {
     if (settings_.SyncOnConnect) SynchronizeNotes();
     ProcessDeletionList();

@@ -52,6 +52,8 @@ void CQLUI::SendSelectionFromWindow() {
 }
 
 bool CQLUI::SendFileList(const std::string& fileList, const std::string& targetFolder) {
+  // A firmware file named first goes to the device as firmware, not as a file.
+  if (int result = 0; TryInstallFirmwareFile(fileList, result)) return result != 0;
   StartGathering();
   const size_t before = batch_.size();
   for (const std::string& path : SplitFileList(fileList)) {

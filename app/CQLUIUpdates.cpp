@@ -1,9 +1,296 @@
-// Firmware and software updates.
+// Firmware, program and reader updates: the main window's side of the update
+// tool. The tool finds, fetches and checks the files; here the program asks
+// the device for its version, sends firmware, waits, and ends when an
+// install replaces it.
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "app/CQLUI.h"
+#include "device/UpdateToolLoader.h"
+#include "resources/strings.h"
+#include "update/FirmwareRules.h"
 
 namespace app {
+namespace {
 
-// Filled in by the update tool.
-void CQLUI::CheckFirmwareRequired() {}
+constexpr const char* kUnableToStartTool = "Unable to start the update tool.";
+constexpr const char* kFirmwareUpdateError = "Error updating the Quillet firmware.";
+constexpr const char* kFirmwareWaitCaption = "Sending Firmware Update";
+constexpr const char* kPleaseDisconnectCaption = "Please Disconnect";
+constexpr const char* kPleaseDisconnect =
+    "The firmware update has been successfully sent to the Quillet.\n\n"
+    "Please disconnect your Quillet now so the update may be installed.";
+constexpr int kFirmwareWaitSeconds = 20;
+
+// The real update tool and the connected device.
+class DeviceUpdateHost : public update::UpdateHost {
+ public:
+  DeviceUpdateHost(device::DeviceBinding& device, std::string engineFolder)
+      : device_(device), loader_(std::move(engineFolder)) {}
+  UpdateTool* CreateTool(UpdateMessageFunction show, void* context) override { return loader_.Create(show, context); }
+  void ReleaseTool(UpdateTool*) override { loader_.Release(); }
+  bool FirmwareVersion(std::string& version) override {
+    uint32_t serial = 0;
+    return device_.GetDeviceInfo(version, serial) != 0;
+  }
+  bool SendFirmware(const std::string& path) override { return device_.UpdateDevice(path) != 0; }
+  void Sleep(int milliseconds) override { usleep(static_cast<useconds_t>(milliseconds) * 1000); }
+
+ private:
+  device::DeviceBinding& device_;
+  device::UpdateToolLoader loader_;
+};
+
+// The tool's own messages go to the user as message boxes.
+struct ToolMessages {
+  Prompter* prompter;
+};
+void ShowToolMessage(void* context, const char* text) {
+  ProgramUtilities::ShowMessageBox(*static_cast<ToolMessages*>(context)->prompter, text ? text : "");
+}
+
+// One use of the update tool: given back on every path.
+class ToolUse {
+ public:
+  ToolUse(update::UpdateHost& host, Prompter& prompter) : host_(host), messages_{&prompter} {
+    tool_ = host_.CreateTool(&ShowToolMessage, &messages_);
+  }
+  ~ToolUse() {
+    if (tool_) host_.ReleaseTool(tool_);
+  }
+  ToolUse(const ToolUse&) = delete;
+  ToolUse& operator=(const ToolUse&) = delete;
+  explicit operator bool() const { return tool_ != nullptr; }
+  UpdateTool* operator->() const { return tool_; }
+
+  int32_t Check() { return Step(&UpdateTool::Check); }
+  int32_t Fetch() { return Step(&UpdateTool::Fetch); }
+  int32_t Install() {
+    int32_t status = -1;
+    tool_->Install(0, &status);
+    return status;
+  }
+  std::string FetchedPath() {
+    const char* path = nullptr;
+    tool_->GetFetchedPath(&path);
+    return path ? path : "";
+  }
+
+ private:
+  int32_t Step(void (UpdateTool::*step)(int32_t*)) {
+    int32_t status = -1;
+    (tool_->*step)(&status);
+    return status;
+  }
+
+  update::UpdateHost& host_;
+  ToolMessages messages_;
+  UpdateTool* tool_ = nullptr;
+};
+
+}  // namespace
+
+update::UpdateHost& CQLUI::Updates() {
+  if (updateHost_) return *updateHost_;
+  if (!ownUpdateHost_) ownUpdateHost_ = std::make_unique<DeviceUpdateHost>(device_, engines_.EngineFolder());
+  return *ownUpdateHost_;
+}
+
+void CQLUI::RequestQuit() {
+  quitRequested_ = true;
+  if (view_) view_->CloseWindow();
+}
+
+int CQLUI::UpdateFirmware(bool quiet, bool* sent) {
+  if (sent) *sent = false;
+  ToolUse tool(Updates(), prompter_);
+  if (!tool) {
+    if (!quiet) ProgramUtilities::ShowMessageBox(prompter_, kUnableToStartTool);
+    return 0;
+  }
+  std::string version;
+  if (!Updates().FirmwareVersion(version)) {
+    if (quiet) return 1;
+    ProgramUtilities::ShowMessageBox(prompter_, "Error getting current firmware version.");
+    return 0;
+  }
+  tool->InitFirmware(res::LoadString(res::IDS_FIRMWARE_SHORT_NAME).c_str(),
+                     res::LoadString(res::IDS_FIRMWARE_PRODUCT).c_str(), version.c_str(), 0);
+  tool->SetProgramFolder(utilities_.GetProgramFolder().c_str());
+
+  int32_t status = tool.Check();
+  if (status == UPDATE_NONE_NEWER) return 1;
+  if (status != UPDATE_OK && status != UPDATE_ALREADY_FETCHED) {
+    if (!quiet) tool->ShowMessage(status);
+    return status == UPDATE_BY_SYSTEM ? 1 : 0;
+  }
+  status = tool.Fetch();
+  if (status != UPDATE_OK && status != UPDATE_ALREADY_FETCHED) {
+    if (!quiet) tool->ShowMessage(status);
+    return 0;
+  }
+  const std::string path = tool.FetchedPath();
+  if (view_) view_->SetBusy(true);
+  bool ok = !path.empty() && Updates().SendFirmware(path);
+  if (view_) view_->SetBusy(false);
+  if (!ok) {
+    if (!quiet) {
+      ShowDeviceError(-1, 0, false);
+      ProgramUtilities::ShowMessageBox(prompter_, kFirmwareUpdateError);
+    }
+    return 0;
+  }
+  if (sent) *sent = true;
+  ShowFirmwareWait();
+  if (!quiet) ProgramUtilities::ShowMessageBox(prompter_, res::LoadString(res::IDS_FIRMWARE_SENT));
+  return 1;
+}
+
+void CQLUI::CheckFirmwareRequired() {
+  if (!IsConnected()) return;
+  std::string version;
+  if (!Updates().FirmwareVersion(version) || !update::NeedsFirmwareUpdate(version)) return;
+  PromptResult answer = ProgramUtilities::ShowMessageBox(
+      prompter_,
+      "A Quillet firmware update is required to read files\nsent to the Quillet with this version of Quillet "
+      "Transfer.\nPleas connect to the Internet and select OK to update your firmware.",
+      PromptOptions().Buttons(PromptButtons::OkCancel));
+  if (answer != PromptResult::Ok) return;
+  bool sent = false;
+  UpdateFirmware(false, &sent);
+  if (sent) AwaitDisconnect();
+}
+
+int CQLUI::TryInstallFirmwareFile(const std::string& fileList, int& result) {
+  result = 0;
+  const std::string path = update::FirstListEntry(fileList);
+  if (!update::IsFirmwareFileName(path, res::LoadString(res::IDS_FIRMWARE_SHORT_NAME))) return 0;
+  result = Updates().SendFirmware(ResolvePcPath(path)) ? 1 : 0;
+  if (result) {
+    ShowFirmwareWait();
+    ShowMessage(res::LoadString(res::IDS_FIRMWARE_SENT), {}, true);
+  } else {
+    ShowDeviceError(-1, 0, false);
+    ShowMessage(kFirmwareUpdateError, {}, true);
+  }
+  return 1;
+}
+
+void CQLUI::ShowFirmwareWait() {
+  // The device needs the time to take the file; the wait cannot be cut short.
+  std::unique_ptr<ProgressWindow> window;
+  if (progressFactory_) window = progressFactory_->Open(kFirmwareWaitCaption, false);
+  sounds_.PlayProgressTone(-1);
+  for (int i = 0; i < kFirmwareWaitSeconds; ++i) {
+    if (window) window->Update(i, kFirmwareWaitSeconds);
+    sounds_.PlayProgressTone(5 * i);
+    Updates().Sleep(1000);
+  }
+}
+
+void CQLUI::AwaitDisconnect() {
+  awaitingDisconnection_ = true;
+  // OK (Enter) shows the notice again; Cancel (Escape) or the device going
+  // away ends it, and the program with it.
+  while (!quitRequested_ && !StopRequested()) {
+    PromptResult answer = ProgramUtilities::ShowMessageBox(
+        prompter_, kPleaseDisconnect, PromptOptions().Caption(kPleaseDisconnectCaption).Buttons(PromptButtons::OkCancel));
+    if (answer != PromptResult::Ok) break;
+  }
+  awaitingDisconnection_ = false;
+  RequestQuit();
+}
+
+int CQLUI::UpdateSoftware(bool quiet) {
+  ToolUse tool(Updates(), prompter_);
+  if (!tool) {
+    if (!quiet) ProgramUtilities::ShowMessageBox(prompter_, kUnableToStartTool);
+    return 0;
+  }
+  FileVersion version;
+  ProgramUtilities::ReadFileVersion(utilities_.GetModulePath(), version);
+  tool->InitProgram(res::LoadString(res::IDS_PROGRAM_SHORT_NAME).c_str(), res::AppTitle().c_str(), version.ms,
+                    version.ls, 0);
+  tool->SetProgramFolder(utilities_.GetProgramFolder().c_str());
+
+  int32_t status = tool.Check();
+  if (status == UPDATE_NONE_NEWER || status == UPDATE_ALREADY_FETCHED) return 0;
+  if (status == UPDATE_OK) {
+    status = tool.Fetch();
+    if (status == UPDATE_ALREADY_FETCHED) return 0;
+    if (status == UPDATE_OK) {
+      status = tool.Install();
+      if (status == UPDATE_OK) return 1;
+      if (status == UPDATE_ALREADY_FETCHED) return 0;
+    }
+  }
+  if (!quiet) tool->ShowMessage(status);
+  return 0;
+}
+
+void CQLUI::ReportUpdated(bool restartNeeded) {
+  char text[512];
+  if (restartNeeded) {
+    std::snprintf(text, sizeof text, "You must restart your computer before you can\nuse this updated version of %s.",
+                  res::AppTitle().c_str());
+  } else {
+    FileVersion version;
+    ProgramUtilities::ReadFileVersion(utilities_.GetModulePath(), version);
+    std::snprintf(text, sizeof text, "%s has been successfully updated to version %s.", res::AppTitle().c_str(),
+                  ProgramUtilities::FormatVersion(version).c_str());
+  }
+  ShowMessage(text, {}, true);
+}
+
+void CQLUI::FinishUpdate() {
+  ToolUse tool(Updates(), prompter_);
+  if (!tool) return;
+  int32_t status = 0;
+  tool->FinishUpdate("ql", &status);
+  tool->FinishUpdate("qlfw", &status);
+}
+
+int CQLUI::OfferReaderUpdate(uint32_t versionHigh, uint32_t versionLow) {
+  ToolUse tool(Updates(), prompter_);
+  if (!tool) return 0;
+  tool->InitProgram("tlr", "Tomeline Reader", versionHigh, versionLow, 0);
+  std::string reader = utilities_.GetReaderPath();
+  tool->SetProgramFolder(ProgramUtilities::GetParentFolder(reader).c_str());
+  tool->SetCheckOptions(0, -1);
+  int32_t status = tool.Check();
+  if (status == UPDATE_BY_SYSTEM || status == UPDATE_ALREADY_FETCHED) return 0;
+  if (status != UPDATE_OK) {
+    ShowMessage(res::LoadString(res::IDS_READER_DOWNLOAD_FAILED));
+    return 0;
+  }
+  PromptResult answer = ProgramUtilities::ShowMessageBox(
+      prompter_,
+      "A Tomeline Reader update is required\nfor this version of Quillet Transfer to work properly.\n\n"
+      "Do you want to update Tomeline Reader now?",
+      PromptOptions().Buttons(PromptButtons::YesNo));
+  if (answer != PromptResult::Yes) return 0;
+  status = tool.Fetch();
+  if (status == UPDATE_ALREADY_FETCHED) return 0;
+  if (status == UPDATE_OK) status = tool.Install();
+  if (status == UPDATE_OK) return 1;
+  tool->ShowMessage(status);
+  return 0;
+}
+
+bool CQLUI::RunStartupUpdateCheck() {
+  if (updated_ || settings_.UpdateAtStartup == 0) return false;
+  bool sent = false;
+  if (UpdateFirmware(true, &sent) != 1) return false;
+  if (sent) {
+    AwaitDisconnect();
+    return true;
+  }
+  if (UpdateSoftware(true) == 1) {
+    RequestQuit();
+    return true;
+  }
+  return false;
+}
 
 }  // namespace app

@@ -10,20 +10,34 @@ file(MAKE_DIRECTORY ${QUILLET_STAGE_DIR} ${QUILLET_ENGINE_DIR})
 set(QUILLET_VERSION_NOTE_SOURCE ${CMAKE_BINARY_DIR}/generated/version_note.S)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/version_note.S.in ${QUILLET_VERSION_NOTE_SOURCE} @ONLY)
 
-# Adds the ELF note ".note.quillet.version" with the product version.
+# Adds the ELF note ".note.quillet.version" with the product version, or with
+# a version of the component's own (VERSION a.b.c.d).
 function(quillet_version_note target)
-  target_sources(${target} PRIVATE ${QUILLET_VERSION_NOTE_SOURCE})
+  cmake_parse_arguments(ARG "" "VERSION" "" ${ARGN})
+  if(NOT ARG_VERSION)
+    target_sources(${target} PRIVATE ${QUILLET_VERSION_NOTE_SOURCE})
+    return()
+  endif()
+  string(REPLACE "." ";" parts "${ARG_VERSION}")
+  list(GET parts 0 PROJECT_VERSION_MAJOR)
+  list(GET parts 1 PROJECT_VERSION_MINOR)
+  list(GET parts 2 PROJECT_VERSION_PATCH)
+  list(GET parts 3 PROJECT_VERSION_TWEAK)
+  set(source ${CMAKE_BINARY_DIR}/generated/version_note_${target}.S)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version_note.S.in ${source} @ONLY)
+  target_sources(${target} PRIVATE ${source})
 endfunction()
 
-# A program of the product, staged in the program folder (or a sub folder).
+# A program of the product, staged in the program folder (or a sub folder);
+# VERSION gives it a version of its own.
 function(quillet_program target)
-  cmake_parse_arguments(ARG "" "SUBDIR" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "SUBDIR;VERSION" "" ${ARGN})
   set(dir ${QUILLET_STAGE_DIR})
   if(ARG_SUBDIR)
     set(dir ${QUILLET_STAGE_DIR}/${ARG_SUBDIR})
   endif()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
-  quillet_version_note(${target})
+  quillet_version_note(${target} VERSION "${ARG_VERSION}")
 endfunction()
 
 # A component loaded at run time: no "lib" prefix, staged where the product

@@ -10,7 +10,9 @@ namespace dvlink {
 inline constexpr const char* kMetaFolderName = ".quillet";
 inline constexpr const char* kMaker = "OVR";
 inline constexpr const char* kModel = "Quillet";
-inline constexpr const char* kDefaultFirmware = "2.1.0.18";
+// The device keeps its build in the third place; the program shows it last,
+// so a new card shows "2.1.0.18", the oldest firmware the program accepts.
+inline constexpr const char* kDefaultFirmware = "2.1.18.0";
 
 struct CardInfo {
   std::string maker = kMaker;

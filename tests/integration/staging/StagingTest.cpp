@@ -1,5 +1,6 @@
 // The staged program folder is laid out like an installation and every
-// program and component in it carries the product version.
+// program and component in it carries the product version (the reader, a
+// program of its own, its own version).
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -22,7 +23,8 @@ TEST(StagingTest, EveryStagedBinaryCarriesTheProductVersion) {
     if (!entry.is_regular_file() || !IsElf(entry.path())) continue;
     app::FileVersion v;
     ASSERT_TRUE(app::ProgramUtilities::ReadFileVersion(entry.path().string(), v)) << entry.path();
-    EXPECT_EQ(app::ProgramUtilities::FormatVersion(v), "1.0.0.0") << entry.path();
+    const bool reader = entry.path().filename() == "tlr";
+    EXPECT_EQ(app::ProgramUtilities::FormatVersion(v), reader ? "1.0.6.0" : "1.0.0.0") << entry.path();
     ++checked;
   }
   EXPECT_GT(checked, 0);
@@ -38,7 +40,7 @@ TEST(StagingTest, TheProgramFolderHoldsWhatAnInstallationHolds) {
   const char* files[] = {
       "ql", "qlcard", "tlr", "DvLink.so", "ql_doc.htm", "ql_doc.txt", "sections.ini",
       "common/ovr/bin/tne.so", "common/ovr/bin/murmex.so", "common/ovr/bin/qbx.so", "common/ovr/bin/qbxusrev.bin",
-      "common/installed/Tomeline Reader.ini",
+      "common/ovr/bin/qlupdate.so", "common/ovr/bin/update.ini", "common/installed/Tomeline Reader.ini",
       "Sounds/C5.wav", "Sounds/D5.wav", "Sounds/E5.wav", "Sounds/F5.wav", "Sounds/G5.wav", "Sounds/A5.wav",
       "Sounds/B5.wav", "Sounds/C6.wav", "Sounds/tube.wav", "Sounds/sus4.wav", "Sounds/Safe.wav", "Sounds/Connected.wav",
       "Sounds/Disconnected.wav", "Sounds/idle.wav", "Sounds/c5.wav",

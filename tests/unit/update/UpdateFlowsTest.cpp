@@ -1,0 +1,463 @@
+// The main window's update flows against a scripted update tool and device:
+// which tool steps run, what the user is told, what is sent, when the
+// program ends. The rules on their own come first.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+
+#include "../app/FakeComponents.h"
+#include "app/CQLUI.h"
+#include "app/ScriptedPrompter.h"
+#include "support/TempDir.h"
+#include "update/FirmwareRules.h"
+
+namespace {
+
+using app::PromptResult;
+using testing_support::ScopedEnv;
+using testing_support::TempDir;
+
+TEST(FirmwareRules, VersionsBelowTheMinimumNeedAnUpdate) {
+  const std::map<std::string, bool> cases = {
+      {"2.1.0.17", true}, {"2.1.0.18", false}, {"2.2.0.0", false}, {"1.9.9.9", true},
+      {"2.1.1.0", false}, {"2.0.99.99", true}, {"3", false}, {"", true}};
+  for (const auto& [version, needed] : cases) EXPECT_EQ(update::NeedsFirmwareUpdate(version), needed) << version;
+}
+
+TEST(FirmwareRules, OnlyQlxFilesWithTheZzExtensionAreFirmware) {
+  const std::map<std::string, bool> cases = {
+      {"/home/u/QLX0201._ZZ", true}, {"/home/u/qlx0201._zz", true}, {"/home/u/qlx0201.zz", false},
+      {"/home/u/a-qlx0201._zz", false}, {"/home/u/qlx0201._zz.txt", false}, {"C:\\fw\\Qlx9._zZ", true},
+      {"/home/u/qlx:0201._zz", false}, {"/home/u/dir.qlx/qlx1._zz", true}, {"qlx._zz", true}};
+  for (const auto& [path, firmware] : cases) EXPECT_EQ(update::IsFirmwareFileName(path, "qlx"), firmware) << path;
+  EXPECT_EQ(update::FirstListEntry("/a/QLX0201._ZZ\n/b/book.txt\n"), "/a/QLX0201._ZZ");
+}
+
+TEST(FirmwareRules, ReadersBelow1060AreTooOld) {
+  EXPECT_TRUE(update::ReaderNeedsUpdate(0x10000, 0x50009));
+  EXPECT_FALSE(update::ReaderNeedsUpdate(0x10000, 0x60000));
+  EXPECT_FALSE(update::ReaderNeedsUpdate(0x10000, 0x60001));
+  EXPECT_FALSE(update::ReaderNeedsUpdate(0x20000, 0));
+}
+
+// A tool whose answers the test sets; every call is noted.
+class ScriptedTool : public UpdateTool {
+ public:
+  int32_t check = UPDATE_OK, fetch = UPDATE_OK, install = UPDATE_OK;
+  std::deque<int32_t> checks;  // answers of the first checks, before `check`
+  std::string fetched = "/tmp/cache/qlx0202._zz";
+  std::vector<std::string> calls;
+  UpdateMessageFunction show = nullptr;
+  void* context = nullptr;
+
+  void InitProgram(const char* s, const char* p, uint32_t h, uint32_t l, int32_t) override {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " %x %x", h, l);
+    calls.push_back(std::string("InitProgram ") + s + " " + p + buf);
+  }
+  void SetCheckOptions(int32_t a, int32_t b) override {
+    calls.push_back("SetCheckOptions " + std::to_string(a) + " " + std::to_string(b));
+  }
+  void ShowMessage(int32_t status) override {
+    calls.push_back("ShowMessage " + std::to_string(status));
+    if (show) show(context, ("tool message " + std::to_string(status)).c_str());
+  }
+  void Check(int32_t* s) override {
+    calls.push_back("Check");
+    *s = check;
+    if (!checks.empty()) *s = checks.front(), checks.pop_front();
+  }
+  void Fetch(int32_t* s) override { calls.push_back("Fetch"), *s = fetch; }
+  void Install(int32_t, int32_t* s) override { calls.push_back("Install"), *s = install; }
+  void GetFetchedPath(const char** p) override { *p = fetched.c_str(); }
+  void SetProgramFolder(const char* f) override { calls.push_back(std::string("SetProgramFolder ") + f); }
+  void InitFirmware(const char* s, const char* p, const char* v, int32_t) override {
+    calls.push_back(std::string("InitFirmware ") + s + " " + p + " " + v);
+  }
+  void FinishUpdate(const char* s, int32_t* st) override { calls.push_back(std::string("FinishUpdate ") + s), *st = 0; }
+  void Release() override {}
+  const char* MessageText(int32_t) override { return ""; }
+};
+
+class ScriptedHost : public update::UpdateHost {
+ public:
+  ScriptedTool tool;
+  bool canCreate = true;
+  int created = 0, released = 0;
+  bool versionKnown = true;
+  std::string version = "2.1.0.18";
+  bool sendWorks = true;
+  std::vector<std::string> sent;
+  int sleptMs = 0;
+
+  UpdateTool* CreateTool(UpdateMessageFunction show, void* context) override {
+    if (!canCreate) return nullptr;
+    ++created;
+    tool.show = show;
+    tool.context = context;
+    return &tool;
+  }
+  void ReleaseTool(UpdateTool*) override { ++released; }
+  bool FirmwareVersion(std::string& v) override {
+    v = version;
+    return versionKnown;
+  }
+  bool SendFirmware(const std::string& path) override {
+    sent.push_back(path);
+    return sendWorks;
+  }
+  void Sleep(int ms) override { sleptMs += ms; }
+};
+
+class FakeProgress : public app::ProgressWindow, public app::ProgressFactory {
+ public:
+  std::vector<std::string> opened;
+  std::vector<std::pair<int, int>> updates;
+  bool cancelPressed = false;
+  std::unique_ptr<app::ProgressWindow> Open(const std::string& caption, bool cancelVisible) override {
+    opened.push_back(caption + (cancelVisible ? " with Cancel" : " without Cancel"));
+    return std::unique_ptr<app::ProgressWindow>(new Forward(*this));
+  }
+  bool Update(int position, int range) override {
+    updates.emplace_back(position, range);
+    return !cancelPressed;
+  }
+  bool WasCancelled() const override { return cancelPressed; }
+  void SetText(const std::string&) override {}
+  void SetCaption(const std::string&) override {}
+
+ private:
+  struct Forward : app::ProgressWindow {
+    explicit Forward(FakeProgress& p) : p(p) {}
+    bool Update(int a, int b) override { return p.Update(a, b); }
+    bool WasCancelled() const override { return p.WasCancelled(); }
+    void SetText(const std::string&) override {}
+    void SetCaption(const std::string&) override {}
+    FakeProgress& p;
+  };
+};
+
+const std::string kSent =
+    "The new firmware has successfully been sent to the Quillet.\nThe update process will start when you disconnect "
+    "the Quillet from the USB port.";
+const std::string kUpdateError = "Error updating the Quillet firmware.";
+const std::string kDisconnect =
+    "The firmware update has been successfully sent to the Quillet.\n\nPlease disconnect your Quillet now so the "
+    "update may be installed.";
+
+class UpdateFlowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window.SetUpdateHost(&host);
+    window.SetProgressFactory(&progress);
+    components.deviceHandle = 7;
+    ASSERT_TRUE(window.InitializeComponents());
+    prompter.Clear();
+  }
+  std::vector<std::string> Calls() const { return host.tool.calls; }
+
+  TempDir home;
+  ScopedEnv data{"XDG_DATA_HOME", home / "data"};
+  ScopedEnv config{"XDG_CONFIG_HOME", home / "config"};
+  ScopedEnv cache{"XDG_CACHE_HOME", home / "cache"};
+  app::ProgramUtilities utilities{std::string(QUILLET_STAGE_DIR) + "/ql"};
+  app::ScriptedPrompter prompter;
+  testing_support::FakeComponents components;
+  app::CQLUI window{utilities, prompter, &components};
+  ScriptedHost host;
+  FakeProgress progress;
+};
+
+TEST_F(UpdateFlowsTest, FirmwareFromTheToolIsSentWaitedForAndAnnounced) {
+  bool sent = false;
+  EXPECT_EQ(window.UpdateFirmware(false, &sent), 1);
+  EXPECT_TRUE(sent);
+  const std::vector<std::string> expected = {"InitFirmware qlx Quillet Firmware 2.1.0.18",
+                                             "SetProgramFolder " + std::string(QUILLET_STAGE_DIR), "Check", "Fetch"};
+  EXPECT_EQ(Calls(), expected);
+  EXPECT_EQ(host.sent, std::vector<std::string>{host.tool.fetched});
+  // The wait: 20 steps of one second, without Cancel.
+  EXPECT_EQ(progress.opened, std::vector<std::string>{"Sending Firmware Update without Cancel"});
+  ASSERT_EQ(progress.updates.size(), 20u);
+  EXPECT_EQ(progress.updates.back(), std::make_pair(19, 20));
+  EXPECT_EQ(host.sleptMs, 20000);
+  EXPECT_EQ(prompter.Texts(), std::vector<std::string>{kSent});
+  EXPECT_EQ(host.created, host.released);
+}
+
+TEST_F(UpdateFlowsTest, PressingCancelDoesNotShortenTheWait) {
+  progress.cancelPressed = true;
+  window.ShowFirmwareWait();
+  EXPECT_EQ(progress.updates.size(), 20u);
+  EXPECT_EQ(host.sleptMs, 20000);
+}
+
+struct FirmwareCase {
+  const char* what;
+  bool quiet;
+  std::function<void(ScriptedHost&)> script;
+  int result;
+  bool sent;
+  std::vector<std::string> messages;
+};
+
+TEST_F(UpdateFlowsTest, EachFirmwareStatusEndsAsItShould) {
+  const std::vector<FirmwareCase> cases = {
+      {"tool missing", false, [](ScriptedHost& h) { h.canCreate = false; }, 0, false,
+       {"Unable to start the update tool."}},
+      {"tool missing, quiet", true, [](ScriptedHost& h) { h.canCreate = false; }, 0, false, {}},
+      {"version unknown", false, [](ScriptedHost& h) { h.versionKnown = false; }, 0, false,
+       {"Error getting current firmware version."}},
+      {"version unknown, quiet", true, [](ScriptedHost& h) { h.versionKnown = false; }, 1, false, {}},
+      {"nothing newer", false, [](ScriptedHost& h) { h.tool.check = UPDATE_NONE_NEWER; }, 1, false, {}},
+      {"check refused but no failure", false, [](ScriptedHost& h) { h.tool.check = UPDATE_BY_SYSTEM; }, 1, false,
+       {"tool message 1"}},
+      {"bad signature", false, [](ScriptedHost& h) { h.tool.check = UPDATE_BAD_SIGNATURE; }, 0, false,
+       {"tool message 4"}},
+      {"bad signature, quiet", true, [](ScriptedHost& h) { h.tool.check = UPDATE_BAD_SIGNATURE; }, 0, false, {}},
+      {"already fetched goes on", true, [](ScriptedHost& h) { h.tool.check = UPDATE_ALREADY_FETCHED; }, 1, true, {}},
+      {"changed file", false, [](ScriptedHost& h) { h.tool.fetch = UPDATE_WRONG_HASH; }, 0, false,
+       {"tool message 7"}},
+      {"stalled feed, quiet", true, [](ScriptedHost& h) { h.tool.fetch = UPDATE_TIMED_OUT; }, 0, false, {}},
+      {"device refuses", false, [](ScriptedHost& h) { h.sendWorks = false; }, 0, false,
+       {"Error updating the Quillet firmware."}},
+      {"sent, quiet: the wait but not the text", true, [](ScriptedHost&) {}, 1, true, {}},
+  };
+  for (const FirmwareCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    host = ScriptedHost();
+    c.script(host);
+    prompter.Clear();
+    progress.updates.clear();
+    bool sent = !c.sent;
+    EXPECT_EQ(window.UpdateFirmware(c.quiet, &sent), c.result);
+    EXPECT_EQ(sent, c.sent);
+    std::vector<std::string> texts = prompter.Texts();
+    // The device library's own words come first when it refused the file.
+    if (!c.quiet && c.what == std::string("device refuses") && !texts.empty()) texts.erase(texts.begin());
+    EXPECT_EQ(texts, c.messages);
+    EXPECT_EQ(progress.updates.size(), c.sent ? 20u : 0u);
+    EXPECT_EQ(host.sent.size(), c.sent || c.what == std::string("device refuses") ? 1u : 0u);
+    EXPECT_EQ(host.created, host.released);
+  }
+}
+
+TEST_F(UpdateFlowsTest, TooOldFirmwareAsksAndUpdatesOnOk) {
+  struct Case {
+    std::string version;
+    PromptResult answer;
+    bool asked, updated;
+  };
+  const std::vector<Case> cases = {{"2.1.0.17", PromptResult::Ok, true, true},
+                                   {"2.1.0.17", PromptResult::Cancel, true, false},
+                                   {"1.9.9.9", PromptResult::Ok, true, true},
+                                   {"2.1.0.18", PromptResult::Ok, false, false},
+                                   {"2.2.0.0", PromptResult::Ok, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version + (c.answer == PromptResult::Ok ? " OK" : " Cancel"));
+    app::ScriptedPrompter answers;
+    app::CQLUI w(utilities, answers, &components);
+    w.SetProgressFactory(&progress);
+    ASSERT_TRUE(w.InitializeComponents());
+    host = ScriptedHost();
+    host.version = c.version;
+    w.SetUpdateHost(&host);
+    answers.Answer(c.answer);
+    answers.Answer(PromptResult::Ok);      // the text after sending
+    answers.Answer(PromptResult::Cancel);  // "Please Disconnect": Escape
+    w.CheckFirmwareRequired();
+    std::vector<std::string> texts = answers.Texts();
+    EXPECT_EQ(!texts.empty() && texts[0].rfind("A Quillet firmware update is required", 0) == 0, c.asked);
+    EXPECT_EQ(host.sent.size(), c.updated ? 1u : 0u);
+    EXPECT_EQ(w.QuitRequested(), c.updated);
+    if (c.updated) {
+      EXPECT_EQ(texts, (std::vector<std::string>{texts[0], kSent, kDisconnect}));
+    }
+  }
+  // Without a device nothing is asked.
+  components.deviceHandle = 0;
+  app::CQLUI away(utilities, prompter, &components);
+  ASSERT_TRUE(away.InitializeComponents());
+  away.SetUpdateHost(&host);
+  host.version = "1.0.0.0";
+  prompter.Clear();
+  away.CheckFirmwareRequired();
+  EXPECT_TRUE(prompter.Texts().empty());
+}
+
+TEST_F(UpdateFlowsTest, PleaseDisconnectComesBackOnEnterAndEndsTheProgramOnEscape) {
+  prompter.Answer(PromptResult::Ok);
+  prompter.Answer(PromptResult::Ok);
+  prompter.Answer(PromptResult::Cancel);
+  window.AwaitDisconnect();
+  EXPECT_EQ(prompter.Texts(), std::vector<std::string>(3, kDisconnect));
+  EXPECT_EQ(prompter.Messages()[0].options.caption, "Please Disconnect");
+  EXPECT_TRUE(window.QuitRequested());
+  EXPECT_FALSE(window.AwaitingDisconnection());
+}
+
+TEST_F(UpdateFlowsTest, AFirmwareFileFirstOnTheCommandLineIsSentAsFirmware) {
+  const std::string firmware = home.Write("QLX0201._ZZ", "QUILLET FIRMWARE\nVersion=2.2.0.0\n");
+  const std::string book = home.Write("book.txt", "text");
+  struct Case {
+    std::string list;
+    bool sendWorks;
+    int handled, result;
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases = {
+      {firmware + "\n" + book + "\n", true, 1, 1, {kSent}},
+      {book + "\n" + firmware + "\n", true, 0, 0, {}},
+      {home / "qlx0201.zz", true, 0, 0, {}},
+      {firmware, false, 1, 0, {kUpdateError}},
+  };
+  window.SetQuiet(true);  // the outcome is told even with the switch "q"
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    host = ScriptedHost();
+    host.sendWorks = c.sendWorks;
+    prompter.Clear();
+    int result = -1;
+    EXPECT_EQ(window.TryInstallFirmwareFile(c.list, result), c.handled);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(prompter.Texts(), c.messages);
+    EXPECT_EQ(host.sent, c.handled ? std::vector<std::string>{firmware} : std::vector<std::string>{});
+  }
+}
+
+struct SoftwareCase {
+  const char* what;
+  int32_t check, fetch, install;
+  int result;
+  std::vector<std::string> steps;   // after the two set-up calls
+  std::vector<std::string> messages;  // when not quiet
+};
+
+TEST_F(UpdateFlowsTest, EachSoftwareStatusEndsAsItShould) {
+  const std::vector<SoftwareCase> cases = {
+      {"installed", 0, 0, 0, 1, {"Check", "Fetch", "Install"}, {}},
+      {"nothing newer", 12, 0, 0, 0, {"Check"}, {}},
+      {"check 13", 13, 0, 0, 0, {"Check"}, {}},
+      {"by the system", 1, 0, 0, 0, {"Check", "ShowMessage 1"}, {"tool message 1"}},
+      {"fetch 13", 0, 13, 0, 0, {"Check", "Fetch"}, {}},
+      {"changed file", 0, 7, 0, 0, {"Check", "Fetch", "ShowMessage 7"}, {"tool message 7"}},
+      {"install 13", 0, 0, 13, 0, {"Check", "Fetch", "Install"}, {}},
+      {"install failed", 0, 0, 11, 0, {"Check", "Fetch", "Install", "ShowMessage 11"}, {"tool message 11"}},
+  };
+  for (bool quiet : {false, true}) {
+    for (const SoftwareCase& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (quiet ? ", quiet" : ""));
+      host = ScriptedHost();
+      host.tool.check = c.check;
+      host.tool.fetch = c.fetch;
+      host.tool.install = c.install;
+      prompter.Clear();
+      EXPECT_EQ(window.UpdateSoftware(quiet), c.result);
+      std::vector<std::string> expected = {"InitProgram ql Quillet Transfer 10000 0",
+                                           "SetProgramFolder " + std::string(QUILLET_STAGE_DIR)};
+      for (const std::string& s : c.steps)
+        if (!quiet || s.rfind("ShowMessage", 0) != 0) expected.push_back(s);
+      EXPECT_EQ(Calls(), expected);
+      EXPECT_EQ(prompter.Texts(), quiet ? std::vector<std::string>{} : c.messages);
+      EXPECT_EQ(host.created, host.released);
+    }
+  }
+  host = ScriptedHost();
+  host.canCreate = false;
+  prompter.Clear();
+  EXPECT_EQ(window.UpdateSoftware(false), 0);
+  EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"Unable to start the update tool."});
+}
+
+TEST_F(UpdateFlowsTest, TheStartUpCheckRunsInItsOrder) {
+  struct Case {
+    const char* what;
+    bool updatedRun;
+    long updateAtStartup;
+    std::function<void(ScriptedHost&)> script;
+    bool ended;
+    int toolsCreated;
+  };
+  const std::vector<Case> cases = {
+      {"off in the settings", false, 0, [](ScriptedHost&) {}, false, 0},
+      {"an updated run", true, 1, [](ScriptedHost&) {}, false, 0},
+      {"firmware sent: wait for the disconnection", false, 1, [](ScriptedHost&) {}, true, 1},
+      {"firmware 12, program installed: the program ends", false, 1,
+       [](ScriptedHost& h) { h.tool.checks = {UPDATE_NONE_NEWER, UPDATE_OK}; }, true, 2},
+      {"firmware 12, program 12: the start goes on", false, 1,
+       [](ScriptedHost& h) { h.tool.check = UPDATE_NONE_NEWER; }, false, 2},
+      {"firmware failed: nothing more", false, 1,
+       [](ScriptedHost& h) { h.tool.check = UPDATE_FEED_UNREACHABLE; }, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app::CQLUI w(utilities, prompter, &components);
+    host = ScriptedHost();
+    c.script(host);
+    w.SetUpdateHost(&host);
+    w.SetUpdated(c.updatedRun);
+    w.Settings().UpdateAtStartup = c.updateAtStartup;
+    prompter.Clear();
+    prompter.Answer(PromptResult::Cancel);  // "Please Disconnect", if it comes
+    bool ended = w.RunStartupUpdateCheck();
+    EXPECT_EQ(host.created, c.toolsCreated);
+    EXPECT_EQ(ended, c.ended);
+    EXPECT_EQ(w.QuitRequested(), c.ended);
+    // The quiet check shows the wait but not text 110.
+    for (const std::string& text : prompter.Texts()) EXPECT_NE(text, kSent);
+  }
+}
+
+TEST_F(UpdateFlowsTest, TheUpdatedRunSaysTheNewVersionAndFinishes) {
+  window.SetQuiet(true);  // forced: said even with the switch "q"
+  window.ReportUpdated(false);
+  window.ReportUpdated(true);
+  EXPECT_EQ(prompter.Texts(),
+            (std::vector<std::string>{"Quillet Transfer has been successfully updated to version 1.0.0.0.",
+                                      "You must restart your computer before you can\nuse this updated version of "
+                                      "Quillet Transfer."}));
+  window.FinishUpdate();
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"FinishUpdate ql", "FinishUpdate qlfw"}));
+}
+
+TEST_F(UpdateFlowsTest, TheReaderOfferAsksAndInstallsOnYes) {
+  struct Case {
+    const char* what;
+    int32_t check, fetch, install;
+    PromptResult answer;
+    int result;
+    std::vector<std::string> steps;
+    size_t messages;
+  };
+  const std::vector<Case> cases = {
+      {"installed", 0, 0, 0, PromptResult::Yes, 1, {"Check", "Fetch", "Install"}, 1},
+      {"declined", 0, 0, 0, PromptResult::No, 0, {"Check"}, 1},
+      {"refused quietly", 1, 0, 0, PromptResult::Yes, 0, {"Check"}, 0},
+      {"could not be fetched", 3, 0, 0, PromptResult::Yes, 0, {"Check"}, 1},
+      {"fetch failed", 0, 7, 0, PromptResult::Yes, 0, {"Check", "Fetch", "ShowMessage 7"}, 2},
+      {"install failed", 0, 0, 11, PromptResult::Yes, 0, {"Check", "Fetch", "Install", "ShowMessage 11"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host = ScriptedHost();
+    host.tool.check = c.check;
+    host.tool.fetch = c.fetch;
+    host.tool.install = c.install;
+    prompter.Clear();
+    prompter.Answer(c.answer);
+    EXPECT_EQ(window.OfferReaderUpdate(0x10000, 0x50009), c.result);
+    std::vector<std::string> calls = Calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[0], "InitProgram tlr Tomeline Reader 10000 50009");
+    EXPECT_EQ(calls[2], "SetCheckOptions 0 -1");
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + 3, calls.end()), c.steps);
+    EXPECT_EQ(prompter.Texts().size(), c.messages);
+    if (c.check == 3) {
+      EXPECT_NE(prompter.Texts()[0].find("error occurred while trying to download"), std::string::npos);
+    }
+    EXPECT_EQ(host.created, host.released);
+  }
+}
+
+}  // namespace
