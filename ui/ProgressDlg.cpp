@@ -154,9 +154,14 @@ bool CProgressDlg::Create() {
 }
 
 void CProgressDlg::Restart(const std::string& caption, bool cancelVisible) {
-  model_ = app::ProgressModel();
   SetCaption(caption);
   showCancel_ = cancelVisible;
+  if (!bar_) {  // never created: made now, as a new window
+    Create();
+    return;
+  }
+  model_ = app::ProgressModel();
+  if (caption_.empty()) SetTitle("Progress...");
   cancel_->Show(showCancel_);
   text_->SetLabel(wxString());
   bar_->SetRange(100);
@@ -227,21 +232,23 @@ void CProgressDlg::OnFrame(wxTimerEvent&) {
 
 ProgressDialogFactory::~ProgressDialogFactory() {
   // Hidden and idle here (no operation outlives the factory): deleted at once,
-  // before the owner, whose child it is, goes.
-  delete kept_;
+  // unless the owner, whose child it is, already took it along.
+  delete kept_.get();
 }
 
 std::unique_ptr<app::ProgressWindow> ProgressDialogFactory::Open(const std::string& caption, bool cancelVisible) {
-  auto* dialog = keptInUse_ || !kept_ ? new CProgressDlg(owner_) : kept_;
-  if (dialog == kept_) {
+  CProgressDlg* dialog = kept_.get();
+  if (dialog && !keptInUse_) {
     dialog->Restart(caption, cancelVisible);
   } else {
+    dialog = new CProgressDlg(owner_);
     dialog->SetCancelVisible(cancelVisible);
     dialog->SetCaption(caption);
     dialog->Create();
+    if (!kept_) kept_ = dialog;
   }
-  if (!kept_) kept_ = dialog;
-  return std::make_unique<OwnedProgress>(owner_, dialog, dialog == kept_ ? &keptInUse_ : nullptr);
+  bool isKept = dialog == kept_.get();
+  return std::make_unique<OwnedProgress>(owner_, dialog, isKept ? &keptInUse_ : nullptr);
 }
 
 }  // namespace ui

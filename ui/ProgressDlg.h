@@ -10,6 +10,7 @@
 #include <wx/bitmap.h>
 #include <wx/dialog.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "app/Progress.h"
 
@@ -78,7 +79,7 @@ class ProgressDialogFactory : public app::ProgressFactory {
 
  private:
   wxWindow* owner_;
-  CProgressDlg* kept_ = nullptr;
+  wxWeakRef<CProgressDlg> kept_;
   bool keptInUse_ = false;
 };
 

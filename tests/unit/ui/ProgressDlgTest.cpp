@@ -164,6 +164,13 @@ TEST_F(ProgressDlgTest, FactoryTakesItsWindowWithIt) {
     EXPECT_EQ(ProgressWindows().size(), 1u);
   }
   EXPECT_TRUE(ProgressWindows().empty());
+  {
+    auto* shortLived = new wxFrame(nullptr, wxID_ANY, "short-lived owner");
+    ui::ProgressDialogFactory factory(shortLived);
+    factory.Open("Sending Files", true).reset();
+    delete shortLived;  // takes its hidden progress window along
+    EXPECT_TRUE(ProgressWindows().empty());
+  }  // and the factory does not delete it a second time
   ui::ProgressDialogFactory standalone(nullptr);  // a send from the command line: no owner
   standalone.Open("Sending Files", true).reset();
   standalone.Open("Sending Files", true).reset();
