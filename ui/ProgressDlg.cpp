@@ -22,11 +22,10 @@ constexpr int kAnimationId = 1021;
 constexpr int kTextId = 1019;
 constexpr int kBarId = 1018;
 
-// A closed progress window leaves its freed memory scattered in the heap,
-// where the C library keeps it: a window taking hand-off after hand-off for a
-// whole session would grow by most of a megabyte a send. Once the window is
-// really deleted (at the end of an idle round), that memory goes back to the
-// system.
+// A batch leaves its freed memory scattered in the heap, where the C library
+// keeps it: a window taking hand-off after hand-off for a whole session would
+// grow with every send. Once the batch's window is hidden or really deleted
+// (at the end of an idle round), that memory goes back to the system.
 void TrimHeapWhenIdle() {
   static bool pending = false, deletedSince = false;
   static bool bound = false;
@@ -49,20 +48,27 @@ void TrimHeapWhenIdle() {
   deletedSince = false;
 }
 
-// Keeps the owner disabled while the dialog lives and enables it afterwards.
+// Keeps the owner disabled while the dialog is open and enables it
+// afterwards. The dialog is either the factory's kept one (`inUse` set while
+// this lives; hidden at the end) or one of its own (deleted at the end).
 class OwnedProgress : public app::ProgressWindow {
  public:
   // The focus is remembered before the owner is disabled, which drops it.
-  OwnedProgress(wxWindow* owner, const std::string& caption, bool cancelVisible)
-      : owner_(owner), focusBack_(owner), dialog_(new CProgressDlg(owner)) {
-    dialog_->SetCancelVisible(cancelVisible);
-    dialog_->SetCaption(caption);
-    dialog_->Create();
+  // An owner that was already disabled (by an operation this one is nested
+  // in) is left so at the end: the outer operation enables it.
+  OwnedProgress(wxWindow* owner, CProgressDlg* dialog, bool* inUse)
+      : owner_(owner), enableAtEnd_(owner && owner->IsEnabled()), focusBack_(owner), dialog_(dialog), inUse_(inUse) {
+    if (inUse_) *inUse_ = true;
     if (owner_) owner_->Disable();
   }
   ~OwnedProgress() override {
-    if (owner_) owner_->Enable();
-    dialog_->Destroy();
+    if (enableAtEnd_) owner_->Enable();
+    if (inUse_) {
+      dialog_->Finish();
+      *inUse_ = false;
+    } else {
+      dialog_->Destroy();
+    }
     TrimHeapWhenIdle();
     focusBack_.Restore();
   }
@@ -73,8 +79,10 @@ class OwnedProgress : public app::ProgressWindow {
 
  private:
   wxWindow* owner_;
+  bool enableAtEnd_;
   FocusReturn focusBack_;
   CProgressDlg* dialog_;
+  bool* inUse_;
 };
 
 // How long one Update may run pending events: enough for repaints and the
@@ -141,12 +149,41 @@ bool CProgressDlg::Create() {
     }
     e.Skip();
   });
+  ShowOverOwner();
+  return true;
+}
+
+void CProgressDlg::Restart(const std::string& caption, bool cancelVisible) {
+  SetCaption(caption);
+  showCancel_ = cancelVisible;
+  if (!bar_) {  // never created: made now, as a new window
+    Create();
+    return;
+  }
+  model_ = app::ProgressModel();
+  if (caption_.empty()) SetTitle("Progress...");
+  cancel_->Show(showCancel_);
+  text_->SetLabel(wxString());
+  bar_->SetRange(100);
+  bar_->SetValue(0);
+  bar_->Show();
+  frame_ = 0;
+  animation_->SetBitmap(frames_.front());
+  Layout();
+  ShowOverOwner();
+}
+
+void CProgressDlg::Finish() {
+  frameTimer_.Stop();
+  Hide();
+}
+
+void CProgressDlg::ShowOverOwner() {
   frameTimer_.Start(200);  // 5 frames a second, looping
   if (owner_) CentreOnParent();
   else CentreOnScreen();
   Show();
   if (showCancel_) cancel_->SetFocus();
-  return true;
 }
 
 bool CProgressDlg::Update(int position, int range) {
@@ -193,8 +230,25 @@ void CProgressDlg::OnFrame(wxTimerEvent&) {
   animation_->SetBitmap(frames_[frame_]);
 }
 
+ProgressDialogFactory::~ProgressDialogFactory() {
+  // Hidden and idle here (no operation outlives the factory): deleted at once,
+  // unless the owner, whose child it is, already took it along.
+  delete kept_.get();
+}
+
 std::unique_ptr<app::ProgressWindow> ProgressDialogFactory::Open(const std::string& caption, bool cancelVisible) {
-  return std::make_unique<OwnedProgress>(owner_, caption, cancelVisible);
+  CProgressDlg* dialog = kept_.get();
+  if (dialog && !keptInUse_) {
+    dialog->Restart(caption, cancelVisible);
+  } else {
+    dialog = new CProgressDlg(owner_);
+    dialog->SetCancelVisible(cancelVisible);
+    dialog->SetCaption(caption);
+    dialog->Create();
+    if (!kept_) kept_ = dialog;
+  }
+  bool isKept = dialog == kept_.get();
+  return std::make_unique<OwnedProgress>(owner_, dialog, isKept ? &keptInUse_ : nullptr);
 }
 
 }  // namespace ui

@@ -54,6 +54,12 @@ def window(role, name):
     return ("window", role, name)
 
 
+def shown(role, name):
+    """Since the last key, a window of this role and name was announced as it appeared or came to the
+    front: a new window, or one shown again, not merely renamed."""
+    return ("shown", role, name)
+
+
 def no_window(part):
     """Since the last key, no window whose name holds this text opened."""
     return ("no_window", part)
@@ -121,6 +127,26 @@ JOURNEYS = {
         ("dialog_shows", "Sending", ("progress bar", "Progress")),
         heard("object:property-change:accessible-value", "progress bar", ""),
         heard("object:text-changed:insert", "status bar", "Sent 40 files."),
+        focus(*PC_LIST),
+        on_card("part40.txt"),
+    ]),
+    # Batch after batch in one session: each time the progress window is announced and takes the focus
+    # as a new window would, and the focus comes back to the list afterwards.
+    "every_send_shows_the_progress_window": dict(
+            files=[("part%02d.txt" % n, "part %d\n" % n) for n in range(1, 41)], slow=80, steps=[
+        focus(*PC_LIST),
+        key("Home"), selected(1),
+        key("Return"),
+        shown("dialog", "Sending"),
+        heard("object:text-changed:insert", "status bar", "Sent 1 file."),
+        focus(*PC_LIST),
+        key("Down"), key("shift+End"), selected(39),
+        key("Return"),
+        shown("dialog", "Sending"),
+        # The focus goes to its Cancel (read by the name it had when heard: the window may be gone by now).
+        heard("object:state-changed:focused", "push button", ""),
+        heard("object:property-change:accessible-value", "progress bar", ""),
+        heard("object:text-changed:insert", "status bar", "Sent 39 files."),
         focus(*PC_LIST),
         on_card("part40.txt"),
     ]),
@@ -399,6 +425,12 @@ def run_step(p, step, log):
                          and e.role == role and name in e.name,
                          10, "a %s named %r" % (role, name))
         log.append("window %r" % (e,))
+        return
+    if what == "shown":
+        _, role, name = step
+        e = p.wait_heard(lambda e: e.kind in ("window:create", "window:activate") and e.role == role and name in e.name,
+                         10, "a %s named %r appear" % (role, name))
+        log.append("shown %r" % (e,))
         return
     if what == "no_window":
         pump(1.0)
