@@ -73,4 +73,15 @@ constexpr int CommandOfWxId(int id) {
   return id >= kFirstCommand - kCommandIdOffset && id <= kLastCommand - kCommandIdOffset ? id + kCommandIdOffset : id;
 }
 
+// The range dialogs of talking books and audio books (their status line in
+// the audio dialog is IDC_STATUS).
+inline constexpr int IDD_BOOK_RANGE = 145;
+inline constexpr int IDD_AUDIO_RANGE = 148;
+inline constexpr int IDC_RANGE_FROM = 1047;
+inline constexpr int IDC_RANGE_THROUGH = 1048;
+inline constexpr int IDC_RANGE_STATUS = 1049;
+inline constexpr int IDC_AUDIO_START = 1066;
+inline constexpr int IDC_AUDIO_LENGTH = 1067;
+inline constexpr int IDC_AUDIO_FILE = 1068;
+
 }  // namespace res

@@ -98,6 +98,13 @@ def named_controls(window_role=None, window_name=None):
 OPTIONS = "Options"
 SECTIONS_FILE = ("data/sections.ini", "[Sections]\n1=Chapter\n2=Part\n3=Book\n")
 SECTIONS_HOST = ("sections_page_host", "{box}/data/sections.ini", "1")
+RANGE = "Select Audio Book Range"
+# A book of chapters of 1, 0.5, 1 and 0.5 MiB on a card with 3 MiB free (1 MiB of it kept free).
+BOOK_NAV = ("data/book.nav", "#guid book-1\n#type audio\n"
+            "0 A One\n100000 B Two\n180000 C Three\n280000 D Four\n300000 E End\n")
+BOOK_HOST = ("range_dialog_host", "book", "{box}/data/book.nav", str(3 * 1048576))
+# An audio book of 6000000 bytes whose copy on the device is read at 1300000.
+AUDIO_HOST = ("range_dialog_host", "audio", "Hobbit.aa", "6000000", "100000000", "4000", "0", "1300000")
 
 # The journeys. Each: files on the PC, files and folders on the card, faults, steps.
 THREE = [("a.txt", "one\n"), ("b.txt", "two\n"), ("c.txt", "three\n")]
@@ -377,6 +384,59 @@ JOURNEYS = {
         exits(0),
         printed("UseSections=1"),
         data_file("data/sections.ini", "[Sections]\n1=Chapter\n2=Volume\n3=Part\n4=Book\n"),
+    ]),
+    # The range dialog of a talking book: From "One" first, Through what fits from there.
+    "book_range_chosen": dict(host=BOOK_HOST, files=[BOOK_NAV], steps=[
+        focus("table", "From", window=RANGE),
+        item("One"),
+        named_controls(),
+        key("Down"),
+        item("Two"),
+        # From "Two" the rest of the book fits: "<end of book>" is offered and chosen.
+        heard("object:text-changed:insert", "status bar", "2.0 MB selected"),
+        key("alt+t"), focus("table", "Through", window=RANGE),
+        item("<end of book>"),
+        # The last chapter and "<end of book>" are the same range.
+        key("Up"), item("Four"),
+        key("Up"), item("Three"),
+        heard("object:text-changed:insert", "status bar", "1.5 MB selected"),
+        key("alt+f"), focus("table", "From", window=RANGE),
+        key("alt+t"), focus("table", "Through", window=RANGE),
+        key("Return"),
+        exits(0),
+        printed("From=11 Through=12"),
+    ]),
+    "book_range_cancelled": dict(host=BOOK_HOST, files=[BOOK_NAV], steps=[
+        focus("table", "From", window=RANGE),
+        key("Down"),
+        heard("object:text-changed:insert", "status bar", "2.0 MB selected"),
+        key("Escape"),
+        exits(1),
+        printed("No range"),
+    ]),
+    # The range dialog of an audio book: the start offers the device's reading position.
+    "audio_range_chosen": dict(host=AUDIO_HOST, steps=[
+        focus(COMBO, "Start time", window=RANGE),
+        named_controls(),
+        key("Up"),
+        heard("object:text-changed:insert", "status bar", "4.6 MB selected"),
+        key("alt+l"), focus(COMBO, "Length", window=RANGE),
+        # "End" and "20 minutes" are the same 4800000 bytes from 5 minutes on.
+        key("Up"),
+        key("Up"),
+        heard("object:text-changed:insert", "status bar", "3.4 MB selected"),
+        key("alt+s"), focus(COMBO, "Start time", window=RANGE),
+        key("Tab"), focus(COMBO, "Length", window=RANGE),
+        key("Tab"), focus("push button", "OK", window=RANGE),
+        key("Return"),
+        exits(0),
+        printed("Start=1200000 Length=3600000"),
+    ]),
+    "audio_range_cancelled": dict(host=AUDIO_HOST, steps=[
+        focus(COMBO, "Start time", window=RANGE),
+        key("Escape"),
+        exits(1),
+        printed("No range"),
     ]),
 }
 
