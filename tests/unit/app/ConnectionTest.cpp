@@ -106,7 +106,11 @@ TEST_F(ConnectionTest, AChangeDuringAMessageBoxRunsOnceAtTheNextTickAfterIt) {
   Start(0);
   sounds.clear();
   bool connectedDuringBox = false;
+  bool boxShown = false;
   prompter.whileOpen = [&] {
+    // Only the user's box; the connected handling may show boxes of its own.
+    if (boxShown) return;
+    boxShown = true;
     view.enabled = false;  // the box disables the window under it
     DeviceChange(7);
     DeviceChange(7);  // the launcher may say it twice

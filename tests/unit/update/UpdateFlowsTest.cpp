@@ -263,6 +263,8 @@ TEST_F(UpdateFlowsTest, TooOldFirmwareAsksAndUpdatesOnOk) {
     host = ScriptedHost();
     host.version = c.version;
     w.SetUpdateHost(&host);
+    // What the connection at start said (this test's device has no notes) is not the check's.
+    answers.Clear();
     answers.Answer(c.answer);
     answers.Answer(PromptResult::Ok);      // the text after sending
     answers.Answer(PromptResult::Cancel);  // "Please Disconnect": Escape
