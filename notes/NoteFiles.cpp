@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/DevicePaths.h"
+#include "platform/FileWrite.h"
 #include "platform/TextPath.h"
 
 namespace notes {
@@ -47,19 +48,6 @@ class Fd {
  private:
   int fd_;
 };
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 std::string FolderOfNative(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -241,7 +229,7 @@ bool WritePcCopy(const std::string& source, const std::string& destination, uint
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
     if (n <= 0) break;
-    ok = WriteAll(out.get(), buffer.data(), static_cast<size_t>(n));
+    ok = platform::WriteAll(out.get(), buffer.data(), static_cast<size_t>(n));
   }
   // The owner may always write the copy (a read-only note on the card stays
   // editable on the PC); the others get what the user's umask gives.

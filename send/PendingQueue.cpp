@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/FileWrite.h"
 #include "platform/TextPath.h"
 
 namespace send {
@@ -23,20 +24,6 @@ bool IsRealFolder(const std::string& path) {
 }
 
 std::string ErrorText(int code) { return std::strerror(code); }
-
-// Writes the whole buffer; false with errno set on failure.
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -110,7 +97,7 @@ bool CopyIntoQueue(const std::string& source, const std::string& folder, const s
   for (;;) {
     ssize_t n = read(in, buffer.data(), kChunk);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 || (n > 0 && !WriteAll(out, buffer.data(), static_cast<size_t>(n)))) {
+    if (n < 0 || (n > 0 && !platform::WriteAll(out, buffer.data(), static_cast<size_t>(n)))) {
       ok = false;
       break;
     }
