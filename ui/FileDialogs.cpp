@@ -17,17 +17,6 @@ constexpr int kLocked = 1014, kSynchronized = 1086, kFolderName = 1017;
 
 wxString U(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
 
-// OK and Cancel, last, with Escape as Cancel.
-wxSizer* DismissButtons(wxDialog* dlg) {
-  auto* row = new wxStdDialogButtonSizer();
-  auto* ok = new wxButton(dlg, wxID_OK, "OK");
-  ok->SetDefault();
-  row->AddButton(ok);
-  row->AddButton(new wxButton(dlg, wxID_CANCEL, "Cancel"));
-  row->Realize();
-  return row;
-}
-
 }  // namespace
 
 CFilePropertiesDlg::CFilePropertiesDlg(wxWindow* parent, const app::FileProperties& values)
@@ -53,7 +42,7 @@ CFilePropertiesDlg::CFilePropertiesDlg(wxWindow* parent, const app::FileProperti
   synchronized_->Enable(values.synchronizedEnabled);
   checks->Add(synchronized_);
   top->Add(checks, 0, wxALL, 10);
-  top->Add(DismissButtons(this), 0, wxEXPAND | wxALL, 10);
+  top->Add(OkCancelButtons(this), 0, wxEXPAND | wxALL, 10);
   SetSizerAndFit(top);
   MarkAsDialog(this);
   // Each check box is named by its own text, never by the line above it.
@@ -79,7 +68,7 @@ CNewFolderDlg::CNewFolderDlg(wxWindow* parent) : wxDialog(parent, res::IDD_NEW_F
   NameForScreenReader(name_, label->GetLabel());
   row->Add(name_, 1);
   top->Add(row, 0, wxEXPAND | wxALL, 10);
-  top->Add(DismissButtons(this), 0, wxEXPAND | wxALL, 10);
+  top->Add(OkCancelButtons(this), 0, wxEXPAND | wxALL, 10);
   SetSizerAndFit(top);
   MarkAsDialog(this);
   name_->SetFocus();

@@ -1,6 +1,7 @@
 #include "ui/Labels.h"
 
 #include <gtk/gtk.h>
+#include <wx/button.h>
 
 namespace ui {
 namespace {
@@ -45,6 +46,16 @@ void MarkAsStatusBar(wxWindow* label) {
 
 void MarkAsDialog(wxWindow* dialog) {
   if (AtkObject* acc = gtk_widget_get_accessible(dialog->GetHandle())) atk_object_set_role(acc, ATK_ROLE_DIALOG);
+}
+
+wxSizer* OkCancelButtons(wxWindow* dialog) {
+  auto* row = new wxStdDialogButtonSizer();
+  auto* ok = new wxButton(dialog, wxID_OK, "OK");
+  ok->SetDefault();
+  row->AddButton(ok);
+  row->AddButton(new wxButton(dialog, wxID_CANCEL, "Cancel"));
+  row->Realize();
+  return row;
 }
 
 }  // namespace ui

@@ -30,4 +30,7 @@ void MarkAsStatusBar(wxWindow* label);
 // sets the window's kind after its accessible exists), under its own title.
 void MarkAsDialog(wxWindow* dialog);
 
+// OK and Cancel, last in a dialog, OK the default and Escape as Cancel.
+wxSizer* OkCancelButtons(wxWindow* dialog);
+
 }  // namespace ui

@@ -29,16 +29,6 @@ constexpr int kConfirmDialog = 155, kWarningDialog = 152, kSelectFolderDialog = 
 
 wxString U(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
 
-wxSizer* OkCancel(wxDialog* dlg) {
-  auto* row = new wxStdDialogButtonSizer();
-  auto* ok = new wxButton(dlg, wxID_OK, "OK");
-  ok->SetDefault();
-  row->AddButton(ok);
-  row->AddButton(new wxButton(dlg, wxID_CANCEL, "Cancel"));
-  row->Realize();
-  return row;
-}
-
 }  // namespace
 
 CSyncConfirmDlg::CSyncConfirmDlg(wxWindow* parent, const std::vector<notes::ConfirmLine>& lines)
@@ -60,7 +50,7 @@ CSyncConfirmDlg::CSyncConfirmDlg(wxWindow* parent, const std::vector<notes::Conf
   row->Add(all, 0, wxRIGHT, 6);
   row->Add(none, 0, wxRIGHT, 6);
   row->AddStretchSpacer();
-  row->Add(OkCancel(this));
+  row->Add(OkCancelButtons(this));
   top->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
   SetSizerAndFit(top);
   MarkAsDialog(this);
@@ -147,7 +137,7 @@ CSelectFolderDlg::CSelectFolderDlg(wxWindow* parent, const std::string& prompt, 
   top->Add(row, 0, wxEXPAND | wxALL, 10);
   status_ = new wxStaticText(this, wxID_ANY, wxString());
   top->Add(status_, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
-  top->Add(OkCancel(this), 0, wxEXPAND | wxALL, 10);
+  top->Add(OkCancelButtons(this), 0, wxEXPAND | wxALL, 10);
   SetSizerAndFit(top);
   MarkAsDialog(this);
   MarkAsStatusBar(status_);

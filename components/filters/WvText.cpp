@@ -6,30 +6,14 @@
 #include <map>
 #include <vector>
 
+#include "platform/TextPath.h"
+
 extern "C" {
 #include <wv.h>
 }
 
 namespace filters {
 namespace {
-
-void AppendUtf8(uint32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 struct DocState {
   explicit DocState(TextBuilder& o) : out(o) {}
@@ -105,7 +89,7 @@ struct DocState {
     }
     if (c < 32 || c == 0xFEFF) return;  // optional hyphens and marks of objects
     std::string utf8;
-    AppendUtf8(c, utf8);
+    platform::AppendUtf8(utf8, c);
     out.Words(utf8);
   }
 };
