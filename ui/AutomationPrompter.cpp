@@ -104,4 +104,33 @@ std::string AutomationPrompter::NextDialogAnswer() {
 
 void AutomationPrompter::Beep() { Log("beep", ""); }
 
+bool AutomationNoteDialogs::ConfirmSynchronization(const std::vector<notes::ConfirmLine>& lines,
+                                                   std::vector<size_t>& chosen) {
+  std::string shown;
+  for (const notes::ConfirmLine& line : lines) shown += line.text + "|";
+  automation_.Log("note synchronization", shown);
+  if (automation_.NextDialogAnswer() == "cancel") return false;
+  chosen.clear();
+  for (const notes::ConfirmLine& line : lines) chosen.push_back(line.entry);
+  return true;
+}
+
+notes::ConflictChoice AutomationNoteDialogs::AskConflict(const notes::ConflictQuestion& question) {
+  automation_.Log("note conflict", question.nameLine);
+  const std::string word = automation_.NextDialogAnswer();
+  if (word == "pc") return notes::ConflictChoice::UsePc;
+  if (word == "stop") return notes::ConflictChoice::StopSynchronizing;
+  if (word == "skip") return notes::ConflictChoice::Skip;
+  if (word == "cancel") return notes::ConflictChoice::Cancel;
+  return notes::ConflictChoice::UseDevice;  // preset in the dialog
+}
+
+bool AutomationNoteDialogs::ChoosePcFolder(const std::string& prompt, std::string& folder) {
+  automation_.Log("folder chooser", prompt + "|" + folder);
+  const std::string word = automation_.NextDialogAnswer();
+  if (word == "cancel") return false;
+  if (!word.empty() && word[0] == '/') folder = word;
+  return true;
+}
+
 }  // namespace ui

@@ -8,12 +8,15 @@
 // milliseconds (the program's windows are disabled meanwhile, as with a real
 // box). When the list runs out, each box gets its default answer. A dialog
 // of the program takes the next word of the same list as its button
-// (the queue dialog: sendnow, sendaudio, browse, delete, close).
+// (the queue dialog: sendnow, sendaudio, browse, delete, close; the note
+// synchronisation's confirmation: ok, cancel; its conflict question: device,
+// pc, stop, skip, cancel; its folder chooser: cancel or a folder path).
 #include <deque>
 #include <memory>
 #include <string>
 
 #include "app/Prompter.h"
+#include "notes/SyncDialogs.h"
 
 namespace ui {
 
@@ -37,6 +40,19 @@ class AutomationPrompter : public app::Prompter {
   };
   std::string logPath_;
   std::deque<Answer> answers_;
+};
+
+// The note dialogs in unattended runs: what they would show goes to the log,
+// the choice comes from the answers (the dialog's default when they ran out).
+class AutomationNoteDialogs : public notes::NoteDialogs {
+ public:
+  explicit AutomationNoteDialogs(AutomationPrompter& automation) : automation_(automation) {}
+  bool ConfirmSynchronization(const std::vector<notes::ConfirmLine>& lines, std::vector<size_t>& chosen) override;
+  notes::ConflictChoice AskConflict(const notes::ConflictQuestion& question) override;
+  bool ChoosePcFolder(const std::string& prompt, std::string& folder) override;
+
+ private:
+  AutomationPrompter& automation_;
 };
 
 }  // namespace ui

@@ -114,7 +114,8 @@ MainWindow::MainWindow(app::CQLUI& controller, AutomationPrompter* automation)
   SetEscapeId(wxID_NONE);  // Esc never closes the window
   controller_.SetView(this);
   controller_.SetDialogs(this);
-  controller_.SetNoteDialogs(&noteDialogs_);
+  if (automation_) automationNotes_ = std::make_unique<AutomationNoteDialogs>(*automation_);
+  controller_.SetNoteDialogs(automationNotes_ ? static_cast<notes::NoteDialogs*>(automationNotes_.get()) : &noteDialogs_);
   controller_.SetQueueDialog(this);
   controller_.LoadRecentFolders();
   // The PC browser opens where the user last was, else at home.

@@ -27,6 +27,7 @@ class CQLUI;
 namespace ui {
 
 class AutomationPrompter;
+class AutomationNoteDialogs;
 class KeyHook;
 struct KeyChord;
 
@@ -97,6 +98,7 @@ class MainWindow : public wxDialog, public app::MainView, public app::DeviceDial
   std::vector<Mnemonic> mnemonics_;
   std::unique_ptr<KeyHook> keyHook_;
   WxNoteDialogs noteDialogs_{this};
+  std::unique_ptr<AutomationNoteDialogs> automationNotes_;
 };
 
 // The spoken name of the device list showing a device folder.
