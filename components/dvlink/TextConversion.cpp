@@ -42,6 +42,47 @@ filters::Charset EncodingDetector::Finish() {
   return charset;
 }
 
+TextDecoder::TextDecoder(const filters::Charset& charset)
+    : utf8_(charset.name == "UTF-8"),
+      toSkip_(utf8_ ? charset.markBytes : 0),
+      converter_(utf8_ ? filters::Charset{"UTF-8", 0} : charset) {}
+
+void TextDecoder::Feed(const char* data, size_t size, std::string& out) {
+  if (!utf8_) {
+    converter_.Feed(data, size, out);
+    return;
+  }
+  const size_t skip = std::min(size, toSkip_);
+  data += skip;
+  size -= skip;
+  toSkip_ -= skip;
+  size_t i = 0;
+  while (i < size) {
+    if (converterHolds_) {
+      // Up to and with the next ASCII byte, which ends whatever the
+      // converter holds: after it the converter is empty again.
+      size_t end = i;
+      while (end < size && static_cast<unsigned char>(data[end]) >= 0x80) ++end;
+      converterHolds_ = end == size;
+      if (!converterHolds_) ++end;
+      converter_.Feed(data + i, end - i, out);
+      i = end;
+      continue;
+    }
+    size_t end = i;
+    while (end + 8 <= size) {
+      uint64_t word;
+      std::memcpy(&word, data + end, 8);
+      if (word & 0x8080808080808080ull) break;
+      end += 8;
+    }
+    while (end < size && static_cast<unsigned char>(data[end]) < 0x80) ++end;
+    out.append(data + i, end - i);
+    i = end;
+    converterHolds_ = i < size;
+  }
+}
+
 DeviceTextJoiner::DeviceTextJoiner(const TextOptions& options) : lineOriented_(options.lineOriented) {
   for (const std::string& m : options.markers) {
     if (m.empty()) continue;

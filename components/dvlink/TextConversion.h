@@ -39,13 +39,18 @@ class EncodingDetector {
 
 // Decodes a source piece by piece into UTF-8; bytes that are not text in the
 // encoding become U+FFFD.
+// UTF-8's runs of ASCII, the bulk of most texts, are copied as they are;
+// the rest goes through the converter.
 class TextDecoder {
  public:
-  explicit TextDecoder(const filters::Charset& charset) : converter_(charset) {}
-  void Feed(const char* data, size_t size, std::string& out) { converter_.Feed(data, size, out); }
+  explicit TextDecoder(const filters::Charset& charset);
+  void Feed(const char* data, size_t size, std::string& out);
   void Finish(std::string& out) { converter_.Finish(out); }
 
  private:
+  bool utf8_;
+  size_t toSkip_;                  // UTF-8: bytes of the byte-order mark still to skip
+  bool converterHolds_ = false;    // UTF-8: the converter may hold a cut character
   filters::Utf8Converter converter_;
 };
 

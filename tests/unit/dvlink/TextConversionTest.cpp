@@ -92,6 +92,30 @@ TEST(TextConversion, PiecesGiveTheSameTextAsTheWhole) {
             "Intro\r\n\x1d  CHAPTER 1\r\nText more\r\n\r\n\tindented\r\n");
 }
 
+// UTF-8 past the detection's sample may still hold bytes that are not UTF-8:
+// the decoder's copy of ASCII runs must give what the converter alone gives,
+// in any pieces.
+TEST(TextConversion, Utf8DecoderAgreesWithTheConverter) {
+  const std::vector<std::pair<filters::Charset, std::string>> sources = {
+      {{"UTF-8", 3}, "\xEF\xBB\xBF" "caf\xC3\xA9 na\xC3\xAFve \xF0\x9F\x98\x80 end"},
+      {{"UTF-8", 0}, "bad \xC3 byte, \xE2\x82 cut, \xFF\xFE lone, \xED\xA0\x80 surrogate, last \xE2\x82\xAC"},
+      {{"UTF-8", 0}, "ends cut \xE2\x82"},
+  };
+  for (const auto& [charset, raw] : sources) {
+    std::string expected;
+    filters::Utf8Converter converter(charset);
+    converter.Feed(raw.data(), raw.size(), expected);
+    converter.Finish(expected);
+    for (size_t piece : {1, 2, 3, 7, 64}) {
+      TextDecoder decoder(charset);
+      std::string out;
+      for (size_t at = 0; at < raw.size(); at += piece) decoder.Feed(raw.data() + at, std::min(piece, raw.size() - at), out);
+      decoder.Finish(out);
+      EXPECT_EQ(out, expected) << "pieces of " << piece << ": " << raw;
+    }
+  }
+}
+
 TEST(DevicePaths, NamesCompareWithoutCase) {
   EXPECT_EQ(FoldName("Books\xC3\x89t\xC3\xA9"), "books\xC3\xA9t\xC3\xA9");
   EXPECT_EQ(FoldName("\xC3\x97"), "\xC3\x97");  // the multiplication sign has no lower case
