@@ -43,13 +43,19 @@ filters::Charset EncodingDetector::Finish() {
 }
 
 TextDecoder::TextDecoder(const filters::Charset& charset)
-    : utf8_(charset.name == "UTF-8"),
-      toSkip_(utf8_ ? charset.markBytes : 0),
-      converter_(utf8_ ? filters::Charset{"UTF-8", 0} : charset) {}
+    : charset_(charset), utf8_(charset.name == "UTF-8"), toSkip_(utf8_ ? charset.markBytes : 0) {
+  if (utf8_) charset_.markBytes = 0;  // skipped here
+}
+
+// A text of plain ASCII, like most notes, never opens iconv.
+filters::Utf8Converter& TextDecoder::Converter() {
+  if (!converter_) converter_.emplace(charset_);
+  return *converter_;
+}
 
 void TextDecoder::Feed(const char* data, size_t size, std::string& out) {
   if (!utf8_) {
-    converter_.Feed(data, size, out);
+    Converter().Feed(data, size, out);
     return;
   }
   const size_t skip = std::min(size, toSkip_);
@@ -65,7 +71,7 @@ void TextDecoder::Feed(const char* data, size_t size, std::string& out) {
       while (end < size && static_cast<unsigned char>(data[end]) >= 0x80) ++end;
       converterHolds_ = end == size;
       if (!converterHolds_) ++end;
-      converter_.Feed(data + i, end - i, out);
+      Converter().Feed(data + i, end - i, out);
       i = end;
       continue;
     }

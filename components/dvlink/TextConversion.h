@@ -9,6 +9,7 @@
 // (DeviceTextJoiner), each holding only what spans the edge of a piece.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,13 +46,18 @@ class TextDecoder {
  public:
   explicit TextDecoder(const filters::Charset& charset);
   void Feed(const char* data, size_t size, std::string& out);
-  void Finish(std::string& out) { converter_.Finish(out); }
+  void Finish(std::string& out) {
+    if (converter_) converter_->Finish(out);
+  }
 
  private:
+  filters::Utf8Converter& Converter();
+
+  filters::Charset charset_;
   bool utf8_;
   size_t toSkip_;                  // UTF-8: bytes of the byte-order mark still to skip
   bool converterHolds_ = false;    // UTF-8: the converter may hold a cut character
-  filters::Utf8Converter converter_;
+  std::optional<filters::Utf8Converter> converter_;  // opened at the first byte that needs it
 };
 
 // Turns UTF-8 text, given piece by piece, into the device's lines.
