@@ -30,8 +30,8 @@ ssize_t ReadPiece(int fd, std::vector<char>& buffer, uint64_t offset) {
 }
 
 // Writes the device's form of a text file piece by piece, so memory stays
-// flat however large the file is: one pass finds the encoding (it ends early
-// when the start already tells), a second converts and writes.
+// flat however large the file is: the encoding is found from the first piece
+// (it is read again with the rest), then each piece is converted and written.
 Status WriteConvertedText(const std::string& path, uint64_t size, const TextOptions& textOptions, CardWriter& out) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return SystemFail(errno, "Reading " + path);

@@ -13,20 +13,6 @@
 namespace dvlink {
 namespace {
 
-using platform::AppendUtf8;
-
-constexpr size_t kStartSample = 4096;
-
-void AppendWindows1252(std::string& out, unsigned char c) {
-  static const uint16_t high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-                                    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-  AppendUtf8(out, c >= 0x80 && c < 0xA0 ? high[c - 0x80] : c);
-}
-
-bool StartsWith(const std::string& s, const char* prefix, size_t n) { return s.size() >= n && s.compare(0, n, prefix, n) == 0; }
-
 // The characters that end a run of a line's body: line breaks and the
 // section mark, and in joined paragraphs also blanks and tabs (which are
 // dropped at a line's end).
@@ -45,137 +31,62 @@ const bool* const kParagraphStops = kStops.paragraph;
 }  // namespace
 
 void EncodingDetector::Feed(const char* data, size_t size) {
-  if (decided_) return;
-  if (!startDecided_) {
-    size_t take = std::min(size, kStartSample - start_.size());
-    start_.append(data, take);
-    if (start_.size() < kStartSample) return;
-    DecideFromStart(false);
-    data += take;
-    size -= take;
-  }
-  if (!decided_) Validate(reinterpret_cast<const unsigned char*>(data), size);
+  if (Decided()) return;
+  start_.append(data, std::min(size, kSample - start_.size()));
 }
 
-void EncodingDetector::DecideFromStart(bool) {
-  startDecided_ = true;
-  size_t validateFrom = 0;
-  if (StartsWith(start_, "\xEF\xBB\xBF", 3)) {
-    result_.markBytes = 3;
-    validateFrom = 3;
-  } else if (StartsWith(start_, "\xFF\xFE", 2) || StartsWith(start_, "\xFE\xFF", 2)) {
-    result_ = {start_[0] == '\xFF' ? TextEncoding::Utf16LittleEndian : TextEncoding::Utf16BigEndian, 2};
-    decided_ = true;
-  } else {
-    // Without a mark, UTF-16 shows itself by its zero bytes: Latin text has
-    // every other byte zero, text in UTF-8 or a single-byte code has none.
-    const size_t pairs = start_.size() / 2;
-    size_t evenZeros = 0, oddZeros = 0;
-    for (size_t i = 0; i < pairs * 2; ++i)
-      if (start_[i] == '\0') ++(i % 2 ? oddZeros : evenZeros);
-    auto looksLikeUtf16 = [&](size_t zeros, size_t otherZeros) {
-      return pairs > 0 && zeros * 10 >= pairs * 3 && otherZeros * 4 <= zeros;
-    };
-    if (looksLikeUtf16(oddZeros, evenZeros)) {
-      result_ = {TextEncoding::Utf16LittleEndian, 0};
-      decided_ = true;
-    } else if (looksLikeUtf16(evenZeros, oddZeros)) {
-      result_ = {TextEncoding::Utf16BigEndian, 0};
-      decided_ = true;
-    }
-  }
-  if (!decided_)
-    Validate(reinterpret_cast<const unsigned char*>(start_.data()) + validateFrom, start_.size() - validateFrom);
+filters::Charset EncodingDetector::Finish() {
+  filters::Charset charset = filters::DetectCharset(start_.data(), start_.size());
   start_.clear();
   start_.shrink_to_fit();
+  return charset;
 }
 
-void EncodingDetector::Validate(const unsigned char* data, size_t size) {
-  for (size_t i = 0; i < size && valid_; ++i) {
-    // Plain ASCII, the bulk of most texts, is passed eight bytes at a time.
-    while (pendingContinuations_ == 0 && i + 8 <= size) {
-      uint64_t word;
-      std::memcpy(&word, data + i, 8);
-      if (word & 0x8080808080808080ull) break;
-      i += 8;
-    }
-    if (i >= size) break;
-    const unsigned char c = data[i];
-    if (pendingContinuations_ > 0) {
-      if ((c & 0xC0) != 0x80) valid_ = false;
-      --pendingContinuations_;
-      continue;
-    }
-    if (c < 0x80) continue;
-    if (c >= 0xC2 && c <= 0xDF) pendingContinuations_ = 1;
-    else if (c >= 0xE0 && c <= 0xEF) pendingContinuations_ = 2;
-    else if (c >= 0xF0 && c <= 0xF4) pendingContinuations_ = 3;
-    else valid_ = false;
-  }
-  if (!valid_) {
-    result_.encoding = TextEncoding::Windows1252;
-    decided_ = true;
-  }
+TextDecoder::TextDecoder(const filters::Charset& charset)
+    : charset_(charset), utf8_(charset.name == "UTF-8"), toSkip_(utf8_ ? charset.markBytes : 0) {
+  if (utf8_) charset_.markBytes = 0;  // skipped here
 }
 
-DetectedEncoding EncodingDetector::Finish() {
-  if (!startDecided_) DecideFromStart(true);
-  if (!decided_) {
-    // A sequence cut by the end of the file is not UTF-8.
-    result_.encoding = valid_ && pendingContinuations_ == 0 ? TextEncoding::Utf8 : TextEncoding::Windows1252;
-    decided_ = true;
-  }
-  return result_;
+// A text of plain ASCII, like most notes, never opens iconv.
+filters::Utf8Converter& TextDecoder::Converter() {
+  if (!converter_) converter_.emplace(charset_);
+  return *converter_;
 }
 
 void TextDecoder::Feed(const char* data, size_t size, std::string& out) {
-  while (skipped_ < encoding_.markBytes && size > 0) {
-    ++data;
-    --size;
-    ++skipped_;
+  if (!utf8_) {
+    Converter().Feed(data, size, out);
+    return;
   }
-  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-  switch (encoding_.encoding) {
-    case TextEncoding::Utf8:
-      out.append(data, size);
-      break;
-    case TextEncoding::Windows1252:
-      for (size_t i = 0; i < size; ++i) AppendWindows1252(out, bytes[i]);
-      break;
-    default:
-      FeedUtf16(bytes, size, out);
-      break;
-  }
-}
-
-void TextDecoder::FeedUtf16(const unsigned char* data, size_t size, std::string& out) {
-  const bool bigEndian = encoding_.encoding == TextEncoding::Utf16BigEndian;
-  for (size_t i = 0; i < size; ++i) {
-    if (carry_ < 0) {
-      carry_ = data[i];
+  const size_t skip = std::min(size, toSkip_);
+  data += skip;
+  size -= skip;
+  toSkip_ -= skip;
+  size_t i = 0;
+  while (i < size) {
+    if (converterHolds_) {
+      // Up to and with the next ASCII byte, which ends whatever the
+      // converter holds: after it the converter is empty again.
+      size_t end = i;
+      while (end < size && static_cast<unsigned char>(data[end]) >= 0x80) ++end;
+      converterHolds_ = end == size;
+      if (!converterHolds_) ++end;
+      Converter().Feed(data + i, end - i, out);
+      i = end;
       continue;
     }
-    const uint32_t first = static_cast<uint32_t>(carry_), second = data[i];
-    carry_ = -1;
-    const uint32_t unit = bigEndian ? (first << 8 | second) : (second << 8 | first);
-    if (highSurrogate_ != 0) {
-      if (unit >= 0xDC00 && unit < 0xE000) {
-        AppendUtf8(out, 0x10000 + ((highSurrogate_ - 0xD800) << 10) + (unit - 0xDC00));
-        highSurrogate_ = 0;
-        continue;
-      }
-      AppendUtf8(out, 0xFFFD);  // a high surrogate without its low half
-      highSurrogate_ = 0;
+    size_t end = i;
+    while (end + 8 <= size) {
+      uint64_t word;
+      std::memcpy(&word, data + end, 8);
+      if (word & 0x8080808080808080ull) break;
+      end += 8;
     }
-    if (unit >= 0xD800 && unit < 0xDC00) highSurrogate_ = unit;
-    else AppendUtf8(out, unit >= 0xDC00 && unit < 0xE000 ? 0xFFFD : unit);
+    while (end < size && static_cast<unsigned char>(data[end]) < 0x80) ++end;
+    out.append(data + i, end - i);
+    i = end;
+    converterHolds_ = i < size;
   }
-}
-
-void TextDecoder::Finish(std::string& out) {
-  if (highSurrogate_ != 0) AppendUtf8(out, 0xFFFD);
-  highSurrogate_ = 0;
-  carry_ = -1;  // an odd last byte is no character
 }
 
 DeviceTextJoiner::DeviceTextJoiner(const TextOptions& options) : lineOriented_(options.lineOriented) {

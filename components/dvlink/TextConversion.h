@@ -9,8 +9,11 @@
 // (DeviceTextJoiner), each holding only what spans the edge of a piece.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "PlainText.h"
 
 namespace dvlink {
 
@@ -19,49 +22,42 @@ struct TextOptions {
   std::vector<std::string> markers;  // empty: no sections are marked
 };
 
-enum class TextEncoding { Utf8, Utf16LittleEndian, Utf16BigEndian, Windows1252 };
-
-struct DetectedEncoding {
-  TextEncoding encoding = TextEncoding::Utf8;
-  size_t markBytes = 0;  // the byte-order mark to skip
-};
-
-// Finds a source's encoding from its bytes: a byte-order mark; UTF-16 without
-// one by its pattern of zero bytes (every other byte zero in Latin text);
-// else UTF-8 when the whole source is valid UTF-8, Windows-1252 when not.
+// Finds a source's encoding from its first bytes with the same reader the
+// filters use (a byte-order mark, UTF-16 by its zero bytes, UTF-8, else what
+// uchardet finds), so the card gets the text speech and preview read.
 class EncodingDetector {
  public:
+  // The bytes the answer is taken from: the first piece a sender reads.
+  static constexpr size_t kSample = 1 << 20;
   void Feed(const char* data, size_t size);
   // True once more bytes cannot change the answer.
-  bool Decided() const { return decided_; }
-  DetectedEncoding Finish();
+  bool Decided() const { return start_.size() >= kSample; }
+  filters::Charset Finish();
 
  private:
-  void DecideFromStart(bool final);
-  void Validate(const unsigned char* data, size_t size);
-
-  std::string start_;  // the first bytes, until the start is decided
-  bool startDecided_ = false;
-  bool decided_ = false;
-  DetectedEncoding result_;
-  int pendingContinuations_ = 0;  // UTF-8 continuation bytes still expected
-  bool valid_ = true;
+  std::string start_;  // the first bytes, up to kSample
 };
 
-// Decodes a source piece by piece into UTF-8.
+// Decodes a source piece by piece into UTF-8; bytes that are not text in the
+// encoding become U+FFFD.
+// UTF-8's runs of ASCII, the bulk of most texts, are copied as they are;
+// the rest goes through the converter.
 class TextDecoder {
  public:
-  explicit TextDecoder(DetectedEncoding encoding) : encoding_(encoding) {}
+  explicit TextDecoder(const filters::Charset& charset);
   void Feed(const char* data, size_t size, std::string& out);
-  void Finish(std::string& out);
+  void Finish(std::string& out) {
+    if (converter_) converter_->Finish(out);
+  }
 
  private:
-  void FeedUtf16(const unsigned char* data, size_t size, std::string& out);
+  filters::Utf8Converter& Converter();
 
-  DetectedEncoding encoding_;
-  size_t skipped_ = 0;       // bytes of the mark skipped so far
-  int carry_ = -1;           // UTF-16: the first byte of a unit cut by a piece edge
-  uint32_t highSurrogate_ = 0;
+  filters::Charset charset_;
+  bool utf8_;
+  size_t toSkip_;                  // UTF-8: bytes of the byte-order mark still to skip
+  bool converterHolds_ = false;    // UTF-8: the converter may hold a cut character
+  std::optional<filters::Utf8Converter> converter_;  // opened at the first byte that needs it
 };
 
 // Turns UTF-8 text, given piece by piece, into the device's lines.
@@ -99,8 +95,8 @@ class DeviceTextJoiner {
   std::string pendingBlanks_;                 // trailing blanks not yet known to be inside the line
 };
 
-// UTF-8 from UTF-8 (the byte-order mark dropped), UTF-16 with a byte-order
-// mark or without one, or Windows-1252 (any text that is not valid UTF-8).
+// A whole source in UTF-8 (the byte-order mark dropped), read as the
+// detector and decoder above read it.
 std::string DecodeToUtf8(const std::string& raw);
 
 // The device's form of a whole text (for small texts and tests).

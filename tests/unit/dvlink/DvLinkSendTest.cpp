@@ -50,6 +50,46 @@ TEST_F(SendTest, Utf16TextWithoutAByteOrderMarkIsStoredAsUtf8) {
   EXPECT_EQ(stored, "Caf\xC3\xA9 au lait\r\n\r\nFin\r\n");
 }
 
+TEST_F(SendTest, TextsInOtherEncodingsArriveAsTheirUtf8) {
+  // Each source is one line; what the card holds is that line in UTF-8 with
+  // CR LF. The single-byte texts are long enough for the charset detection
+  // to tell Windows-1251 and ISO-8859-2 from Windows-1252.
+  struct Case {
+    const char* name;
+    std::string source;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"windows-1251",
+       "\xCC\xEE\xF0\xEE\xE7 \xE8 \xF1\xEE\xEB\xED\xF6\xE5; \xE4\xE5\xED\xFC \xF7\xF3\xE4\xE5\xF1\xED\xFB\xE9! "
+       "\xC5\xF9\xB8 \xF2\xFB \xE4\xF0\xE5\xEC\xEB\xE5\xF8\xFC, \xE4\xF0\xF3\xE3 \xEF\xF0\xE5\xEB\xE5\xF1\xF2\xED\xFB\xE9. "
+       "\xCF\xEE\xF0\xE0, \xEA\xF0\xE0\xF1\xE0\xE2\xE8\xF6\xE0, \xEF\xF0\xEE\xF1\xED\xE8\xF1\xFC: \xEE\xF2\xEA\xF0\xEE\xE9 "
+       "\xF1\xEE\xEC\xEA\xED\xF3\xF2\xFB \xED\xE5\xE3\xEE\xE9 \xE2\xE7\xEE\xF0\xFB \xED\xE0\xE2\xF1\xF2\xF0\xE5\xF7\xF3 "
+       "\xF1\xE5\xE2\xE5\xF0\xED\xEE\xE9 \xC0\xE2\xF0\xEE\xF0\xFB, \xE7\xE2\xE5\xE7\xE4\xEE\xFE \xF1\xE5\xE2\xE5\xF0\xE0 "
+       "\xFF\xE2\xE8\xF1\xFC!\n",
+       "Мороз и солнце; день чудесный! Ещё ты дремлешь, друг прелестный. Пора, красавица, проснись: открой "
+       "сомкнуты негой взоры навстречу северной Авроры, звездою севера явись!\r\n"},
+      {"iso-8859-2",
+       "Za\xBF\xF3\xB3\xE6 g\xEA\xB6l\xB1 ja\xBC\xF1. Pchn\xB1\xE6 w t\xEA \xB3\xF3" "d\xBC je\xBF" "a lub o\xB6m skrzy\xF1 fig. "
+       "\xACr\xF3" "d\xB3o wiedzy o \xB6wiecie, kt\xF3ry si\xEA zmienia; \xB3\xB1ka pe\xB3na kwiat\xF3w, "
+       "\xBF\xF3\xB3te s\xB3o\xF1" "ce \xB6wieci nad miastem.\n",
+       "Zażółć gęślą jaźń. Pchnąć w tę łódź jeża lub ośm skrzyń fig. Źródło wiedzy o świecie, który się zmienia; "
+       "łąka pełna kwiatów, żółte słońce świeci nad miastem.\r\n"},
+      {"utf-16le with a mark",
+       std::string("\xFF\xFE\x43\x00\x61\x00\x66\x00\xE9\x00\x2C\x00\x20\x00\x9A\x03\xB1\x03\xBB\x03\xB7\x03"
+                   "\xBC\x03\xAD\x03\xC1\x03\xB1\x03\x2E\x00\x0A\x00",
+                   34),
+       "Café, Καλημέρα.\r\n"},
+      {"utf-8 with accents", "Café au lait, naïve façade, Ærøskøbing.\n", "Café au lait, naïve façade, Ærøskøbing.\r\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "enc" + std::to_string(++n) + ".txt";
+    ASSERT_EQ(Send(PcFile(name, c.source), "\\" + name), 1) << c.name;
+    EXPECT_EQ(TempDir::Read(OnCard(name)), c.expected) << c.name;
+  }
+}
+
 TEST_F(SendTest, NotesAndBrailleAreStoredByteForByte) {
   const std::string note = "line one\nline two\n\x1d";
   ASSERT_EQ(binding.SendFile(PcFile("n.txt", note), "\\NOTES\\n.txt", nullptr, options, 1), 1);

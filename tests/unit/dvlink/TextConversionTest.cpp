@@ -16,10 +16,10 @@ TEST(TextConversion, SourcesBecomeUtf8) {
       {"caf\xE9 \x80", "caf\xC3\xA9 \xE2\x82\xAC"},        // Windows-1252
       {std::string("\xFF\xFEh\0\xE9\0", 6), "h\xC3\xA9"},   // UTF-16 little-endian
       {std::string("\xFE\xFF\0h\0\xE9", 6), "h\xC3\xA9"},   // UTF-16 big-endian
-      {"\xC3", "\xC3\x83"},                                  // a cut UTF-8 sequence is not UTF-8
+      {"\xC3", "\xEF\xBF\xBD"},                              // a cut UTF-8 sequence at the end is no character
       {std::string("h\0\xE9\0", 4), "h\xC3\xA9"},             // UTF-16 little-endian without a mark
       {std::string("\0h\0\xE9", 4), "h\xC3\xA9"},             // UTF-16 big-endian without a mark
-      {std::string("h\0e\0l\0l\0o\0 \0=\xD8\0\xDE", 16), "hello \xF0\x9F\x98\x80"},  // a surrogate pair, no mark
+      {std::string("h\0e\0l\0l\0o\0 \0w\0o\0r\0l\0d\0 \0=\xD8\0\xDE", 28), "hello world \xF0\x9F\x98\x80"},  // a surrogate pair, no mark
       {std::string("\xFF\xFE\0\xD8x\0", 6), "\xEF\xBF\xBDx"},  // a high surrogate without its low half
   };
   for (const auto& [raw, utf8] : cases) EXPECT_EQ(DecodeToUtf8(raw), utf8);
@@ -74,6 +74,7 @@ TEST(TextConversion, PiecesGiveTheSameTextAsTheWhole) {
       {"line  \r\n  Part 3\r\nx", true},
       {"\xEF\xBB\xBF" "caf\xC3\xA9\nchap\xC3\xAEtre\n", false},
       {"caf\xE9\r\n\x80 Chapter\r\n", false},  // Windows-1252: the invalid byte comes late
+      {"\xC3\xEB\xE0\xE2\xE0 \xEF\xE5\xF0\xE2\xE0\xFF\r\n\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0!\r\n", false},  // Windows-1251
       {std::string("\xFF\xFEh\0i\0\r\0\n\0=\xD8\0\xDE\n\0", 14), false},
       {std::string("C\0h\0a\0p\0t\0e\0r\0 \0\xE9\0\n\0x\0", 22), false},
   };
@@ -89,6 +90,30 @@ TEST(TextConversion, PiecesGiveTheSameTextAsTheWhole) {
   options.lineOriented = false;
   EXPECT_EQ(PrepareText(sources[0].first, options),
             "Intro\r\n\x1d  CHAPTER 1\r\nText more\r\n\r\n\tindented\r\n");
+}
+
+// UTF-8 past the detection's sample may still hold bytes that are not UTF-8:
+// the decoder's copy of ASCII runs must give what the converter alone gives,
+// in any pieces.
+TEST(TextConversion, Utf8DecoderAgreesWithTheConverter) {
+  const std::vector<std::pair<filters::Charset, std::string>> sources = {
+      {{"UTF-8", 3}, "\xEF\xBB\xBF" "caf\xC3\xA9 na\xC3\xAFve \xF0\x9F\x98\x80 end"},
+      {{"UTF-8", 0}, "bad \xC3 byte, \xE2\x82 cut, \xFF\xFE lone, \xED\xA0\x80 surrogate, last \xE2\x82\xAC"},
+      {{"UTF-8", 0}, "ends cut \xE2\x82"},
+  };
+  for (const auto& [charset, raw] : sources) {
+    std::string expected;
+    filters::Utf8Converter converter(charset);
+    converter.Feed(raw.data(), raw.size(), expected);
+    converter.Finish(expected);
+    for (size_t piece : {1, 2, 3, 7, 64}) {
+      TextDecoder decoder(charset);
+      std::string out;
+      for (size_t at = 0; at < raw.size(); at += piece) decoder.Feed(raw.data() + at, std::min(piece, raw.size() - at), out);
+      decoder.Finish(out);
+      EXPECT_EQ(out, expected) << "pieces of " << piece << ": " << raw;
+    }
+  }
 }
 
 TEST(DevicePaths, NamesCompareWithoutCase) {
