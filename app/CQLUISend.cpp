@@ -349,7 +349,7 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
     if (title) fileTitle = *title;
     else device_.GetDefaultFileTitle(source, fileTitle);
     if (fileTitle.empty()) fileTitle = platform::NativeNamePart(source);
-    if (sendAudio_ && send::IsSpeakableDocument(source)) {
+    if (sendAudio_ && send::IsSpeakable(source)) {
       bool cancelled = false;
       std::string wav = ConvertToSpeech(source, cancelled);
       if (wav.empty()) {

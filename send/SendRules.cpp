@@ -203,7 +203,7 @@ bool IsTalkingBookStart(const std::string& pcPath) {
          LowerExtension(pcPath) == ".opf";
 }
 
-bool IsSpeakableDocument(const std::string& pcPath) {
+bool IsSpeakable(const std::string& pcPath) {
   std::string ext = LowerExtension(pcPath);
   return ext == ".txt" || ext == ".brf" || ext == ".brl" || ext == ".doc" || ext == ".docx";
 }

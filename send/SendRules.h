@@ -58,7 +58,7 @@ bool IsNoteFile(const std::string& pcPath);
 // "ncc.html" or a ".opf" file starts a talking book.
 bool IsTalkingBookStart(const std::string& pcPath);
 // Documents that the send-audio mode turns into speech.
-bool IsSpeakableDocument(const std::string& pcPath);
+bool IsSpeakable(const std::string& pcPath);
 
 // The progress tones: eight notes rising as a file goes out.
 inline const char* const kToneNames[8] = {"C5", "D5", "E5", "F5", "G5", "A5", "B5", "C6"};

@@ -1,7 +1,7 @@
 #pragma once
 // Clean-up of filtered text before it is spoken or shown in the preview
 // pane. No wx; texts are UTF-8 throughout. Which files can be spoken at all
-// is send::IsSpeakableDocument (SendRules.h).
+// is send::IsSpeakable (SendRules.h).
 #include <string>
 
 namespace send {

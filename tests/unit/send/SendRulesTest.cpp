@@ -101,7 +101,7 @@ TEST(FileKindsTest, NotesBooksAndSpeakableDocuments) {
   for (const Case& c : cases) {
     EXPECT_EQ(IsNoteFile(c.path), c.note) << c.path;
     EXPECT_EQ(IsTalkingBookStart(c.path), c.book) << c.path;
-    EXPECT_EQ(IsSpeakableDocument(c.path), c.speakable) << c.path;
+    EXPECT_EQ(IsSpeakable(c.path), c.speakable) << c.path;
   }
 }
 
