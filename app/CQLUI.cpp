@@ -208,6 +208,12 @@ void CQLUI::CheckDeviceConnection() {
     return;
   }
   OnDeviceDisconnected(false, startupDeviceHandle_ != 0);
+  if (awaitingDisconnection_ && dialogs_) {
+    // The notice closes first; AwaitDisconnect then ends the program once
+    // its dialog is gone, so no window is closed from inside that dialog.
+    dialogs_->CloseDisconnectNotice();
+    return;
+  }
   // A run that began with the Quillet attached ends when it is removed.
   if (startupDeviceHandle_ != 0 && view_) view_->CloseWindow();
 }

@@ -191,9 +191,14 @@ void CQLUI::ShowFirmwareWait() {
 
 void CQLUI::AwaitDisconnect() {
   awaitingDisconnection_ = true;
-  // OK (Enter) shows the notice again; Cancel (Escape) or the device going
-  // away ends it, and the program with it.
+  // Enter shows the notice again; Escape or the device going away ends it,
+  // and the program with it.
   while (!quitRequested_ && !StopRequested()) {
+    if (dialogs_) {
+      if (dialogs_->ShowDisconnectNotice(kPleaseDisconnectCaption, kPleaseDisconnect) != DisconnectNoticeEnd::Enter) break;
+      continue;
+    }
+    // Without the window's dialogs a message box says the same.
     PromptResult answer = ProgramUtilities::ShowMessageBox(
         prompter_, kPleaseDisconnect, PromptOptions().Caption(kPleaseDisconnectCaption).Buttons(PromptButtons::OkCancel));
     if (answer != PromptResult::Ok) break;

@@ -13,6 +13,13 @@ struct FileProperties {
   bool synchronizedEnabled = true;  // false for files that are no synchronised note
 };
 
+// How the notice that asks to unplug the Quillet ended.
+enum class DisconnectNoticeEnd {
+  Enter,       // the user pressed Enter: the notice is shown again
+  Escape,      // the user left it
+  DeviceGone,  // the Quillet went away and closed it
+};
+
 // Asks the user for something in a dialog; the wx dialogs implement it.
 class DeviceDialogs {
  public:
@@ -21,6 +28,11 @@ class DeviceDialogs {
   virtual bool EditProperties(FileProperties& values) = 0;
   // True on OK with the typed name.
   virtual bool AskNewFolderName(std::string& name) = 0;
+  // Shows the notice modally until the user presses Enter or Escape or
+  // CloseDisconnectNotice ends it.
+  virtual DisconnectNoticeEnd ShowDisconnectNotice(const std::string& caption, const std::string& text) = 0;
+  // The device went away: the open notice (if any) closes as DeviceGone.
+  virtual void CloseDisconnectNotice() = 0;
 };
 
 }  // namespace app

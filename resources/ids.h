@@ -77,6 +77,7 @@ constexpr int CommandOfWxId(int id) {
 // the audio dialog is IDC_STATUS).
 inline constexpr int IDD_BOOK_RANGE = 145;
 inline constexpr int IDD_AUDIO_RANGE = 148;
+inline constexpr int IDD_PLEASE_DISCONNECT = 150;
 inline constexpr int IDC_RANGE_FROM = 1047;
 inline constexpr int IDC_RANGE_THROUGH = 1048;
 inline constexpr int IDC_RANGE_STATUS = 1049;

@@ -10,7 +10,8 @@
 // of the program takes the next word of the same list as its button
 // (the queue dialog: sendnow, sendaudio, browse, delete, close; the note
 // synchronisation's confirmation: ok, cancel; its conflict question: device,
-// pc, stop, skip, cancel; its folder chooser: cancel or a folder path).
+// pc, stop, skip, cancel; its folder chooser: cancel or a folder path; the
+// notice after a firmware update: enter or ok to show it again, else it is left).
 #include <deque>
 #include <memory>
 #include <string>

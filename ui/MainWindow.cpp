@@ -16,6 +16,7 @@
 #include "resources/ids.h"
 #include "resources/strings.h"
 #include "ui/AutomationPrompter.h"
+#include "ui/DisconnectNoticeDlg.h"
 #include "ui/FileChooserNames.h"
 #include "ui/FileDialogs.h"
 #include "ui/Focus.h"
@@ -163,6 +164,26 @@ bool MainWindow::AskNewFolderName(std::string& name) {
   if (ok) name = dlg.Name();
   back.Restore();
   return ok;
+}
+
+app::DisconnectNoticeEnd MainWindow::ShowDisconnectNotice(const std::string& caption, const std::string& text) {
+  if (automation_) {
+    automation_->Log("disconnect notice", caption + "|" + text);
+    const std::string word = automation_->NextDialogAnswer();
+    return word == "enter" || word == "ok" ? app::DisconnectNoticeEnd::Enter : app::DisconnectNoticeEnd::Escape;
+  }
+  FocusReturn back(this);
+  // No owner: the notice stands on its own while the main window waits.
+  CDisconnectNoticeDlg dlg(nullptr, caption, text);
+  notice_ = &dlg;
+  app::DisconnectNoticeEnd end = dlg.Run();
+  notice_ = nullptr;
+  back.Restore();
+  return end;
+}
+
+void MainWindow::CloseDisconnectNotice() {
+  if (notice_) notice_->DeviceGone();
 }
 
 send::QueueChoice MainWindow::ShowQueueDialog(send::QueueDialogModel& model) {

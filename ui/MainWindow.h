@@ -28,6 +28,7 @@ namespace ui {
 
 class AutomationPrompter;
 class AutomationNoteDialogs;
+class CDisconnectNoticeDlg;
 class KeyHook;
 struct KeyChord;
 
@@ -61,6 +62,8 @@ class MainWindow : public wxDialog, public app::MainView, public app::DeviceDial
   // DeviceDialogs.
   bool EditProperties(app::FileProperties& values) override;
   bool AskNewFolderName(std::string& name) override;
+  app::DisconnectNoticeEnd ShowDisconnectNotice(const std::string& caption, const std::string& text) override;
+  void CloseDisconnectNotice() override;
 
   // QueueDialogView.
   send::QueueChoice ShowQueueDialog(send::QueueDialogModel& model) override;
@@ -99,6 +102,7 @@ class MainWindow : public wxDialog, public app::MainView, public app::DeviceDial
   std::unique_ptr<KeyHook> keyHook_;
   WxNoteDialogs noteDialogs_{this};
   std::unique_ptr<AutomationNoteDialogs> automationNotes_;
+  CDisconnectNoticeDlg* notice_ = nullptr;  // while the notice is up
 };
 
 // The spoken name of the device list showing a device folder.

@@ -105,6 +105,10 @@ BOOK_NAV = ("data/book.nav", "#guid book-1\n#type audio\n"
 BOOK_HOST = ("range_dialog_host", "book", "{box}/data/book.nav", str(3 * 1048576))
 # An audio book of 6000000 bytes whose copy on the device is read at 1300000.
 AUDIO_HOST = ("range_dialog_host", "audio", "Hobbit.aa", "6000000", "100000000", "4000", "0", "1300000")
+# The notice after a firmware update; with a number, the Quillet goes away after so many milliseconds.
+DISCONNECT = "Please Disconnect"
+DISCONNECT_TEXT = ("The firmware update has been successfully sent to the Quillet.\n\n"
+                   "Please disconnect your Quillet now so the update may be installed.")
 
 # The journeys. Each: files on the PC, files and folders on the card, faults, steps.
 THREE = [("a.txt", "one\n"), ("b.txt", "two\n"), ("c.txt", "three\n")]
@@ -437,6 +441,25 @@ JOURNEYS = {
         key("Escape"),
         exits(1),
         printed("No range"),
+    ]),
+    # The notice is read as it appears; Enter shows it again, Escape leaves it.
+    "disconnect_notice_keys": dict(host=("disconnect_notice_host",), steps=[
+        shown("dialog", DISCONNECT),
+        focus("label", DISCONNECT_TEXT, window=DISCONNECT),
+        named_controls("dialog", DISCONNECT),
+        key("Return"),
+        shown("dialog", DISCONNECT),
+        focus("label", DISCONNECT_TEXT, window=DISCONNECT),
+        key("Escape"),
+        exits(0),
+        printed("Enter"),
+        printed("Escape"),
+    ]),
+    # Unplugging the Quillet closes the notice without a key.
+    "disconnect_notice_closes_when_unplugged": dict(host=("disconnect_notice_host", "8000"), steps=[
+        focus("label", DISCONNECT_TEXT, window=DISCONNECT),
+        exits(0),
+        printed("Gone"),
     ]),
 }
 

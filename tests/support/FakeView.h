@@ -82,6 +82,13 @@ class FakeView : public app::MainView, public app::DeviceDialogs {
     name = newFolderName;
     return newFolderOk;
   }
+  // The notice after a firmware update: recorded, and left at once.
+  std::vector<std::string> notices;
+  app::DisconnectNoticeEnd ShowDisconnectNotice(const std::string&, const std::string& text) override {
+    notices.push_back(text);
+    return app::DisconnectNoticeEnd::Escape;
+  }
+  void CloseDisconnectNotice() override {}
 
   // The texts of the lines shown.
   std::vector<std::string> Lines() const {

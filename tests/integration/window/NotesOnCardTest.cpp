@@ -69,6 +69,10 @@ class ScriptedNoteDialogs : public notes::NoteDialogs, public app::DeviceDialogs
     return true;
   }
   bool AskNewFolderName(std::string&) override { return false; }
+  app::DisconnectNoticeEnd ShowDisconnectNotice(const std::string&, const std::string&) override {
+    return app::DisconnectNoticeEnd::Escape;
+  }
+  void CloseDisconnectNotice() override {}
 };
 
 constexpr uint32_t kStored = 1'300'000'000;

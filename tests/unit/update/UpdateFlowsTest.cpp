@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 
 #include "../app/FakeComponents.h"
 #include "app/CQLUI.h"
 #include "app/ScriptedPrompter.h"
+#include "support/FakeView.h"
 #include "support/TempDir.h"
 #include "update/FirmwareRules.h"
 
@@ -146,6 +148,42 @@ const std::string kDisconnect =
     "The firmware update has been successfully sent to the Quillet.\n\nPlease disconnect your Quillet now so the "
     "update may be installed.";
 
+using End = app::DisconnectNoticeEnd;
+
+// The window's notice after a firmware update: each showing ends as the next
+// scripted end (Escape once they ran out), unless the device went away while
+// it was up; `whileShown` runs while it is up, as a device change would.
+class ScriptedNotice : public app::DeviceDialogs {
+ public:
+  std::deque<End> ends;
+  std::function<void()> whileShown;
+  std::vector<std::string> shown;  // caption|text
+  int closes = 0;
+
+  bool EditProperties(app::FileProperties&) override { return false; }
+  bool AskNewFolderName(std::string&) override { return false; }
+  End ShowDisconnectNotice(const std::string& caption, const std::string& text) override {
+    shown.push_back(caption + "|" + text);
+    up_ = true;
+    closedByDevice_ = false;
+    if (whileShown) whileShown();
+    up_ = false;
+    if (closedByDevice_) return End::DeviceGone;
+    if (ends.empty()) return End::Escape;
+    End end = ends.front();
+    ends.pop_front();
+    return end;
+  }
+  void CloseDisconnectNotice() override {
+    ++closes;
+    if (up_) closedByDevice_ = true;
+  }
+
+ private:
+  bool up_ = false;
+  bool closedByDevice_ = false;
+};
+
 class UpdateFlowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -263,18 +301,21 @@ TEST_F(UpdateFlowsTest, TooOldFirmwareAsksAndUpdatesOnOk) {
     host = ScriptedHost();
     host.version = c.version;
     w.SetUpdateHost(&host);
+    ScriptedNotice notice;  // left with Escape
+    w.SetDialogs(&notice);
     // What the connection at start said (this test's device has no notes) is not the check's.
     answers.Clear();
     answers.Answer(c.answer);
-    answers.Answer(PromptResult::Ok);      // the text after sending
-    answers.Answer(PromptResult::Cancel);  // "Please Disconnect": Escape
+    answers.Answer(PromptResult::Ok);  // the text after sending
     w.CheckFirmwareRequired();
     std::vector<std::string> texts = answers.Texts();
     EXPECT_EQ(!texts.empty() && texts[0].rfind("A Quillet firmware update is required", 0) == 0, c.asked);
     EXPECT_EQ(host.sent.size(), c.updated ? 1u : 0u);
     EXPECT_EQ(w.QuitRequested(), c.updated);
+    EXPECT_EQ(notice.shown.size(), c.updated ? 1u : 0u);
     if (c.updated) {
-      EXPECT_EQ(texts, (std::vector<std::string>{texts[0], kSent, kDisconnect}));
+      EXPECT_EQ(texts, (std::vector<std::string>{texts[0], kSent}));
+      EXPECT_EQ(notice.shown[0], "Please Disconnect|" + kDisconnect);
     }
   }
   // Without a device nothing is asked.
@@ -288,7 +329,61 @@ TEST_F(UpdateFlowsTest, TooOldFirmwareAsksAndUpdatesOnOk) {
   EXPECT_TRUE(prompter.Texts().empty());
 }
 
-TEST_F(UpdateFlowsTest, PleaseDisconnectComesBackOnEnterAndEndsTheProgramOnEscape) {
+TEST_F(UpdateFlowsTest, TheDisconnectNoticeComesBackOnEnterAndEndsTheProgramOnEscape) {
+  struct Case {
+    const char* what;
+    std::deque<End> ends;
+    size_t showings;
+  };
+  const std::vector<Case> cases = {
+      {"Escape at once", {End::Escape}, 1},
+      {"Enter twice, then Escape", {End::Enter, End::Enter, End::Escape}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app::CQLUI w(utilities, prompter, &components);
+    ScriptedNotice notice;
+    notice.ends = c.ends;
+    std::vector<bool> awaiting;
+    notice.whileShown = [&] { awaiting.push_back(w.AwaitingDisconnection()); };
+    w.SetDialogs(&notice);
+    prompter.Clear();
+    w.AwaitDisconnect();
+    EXPECT_EQ(notice.shown, std::vector<std::string>(c.showings, "Please Disconnect|" + kDisconnect));
+    EXPECT_EQ(awaiting, std::vector<bool>(c.showings, true));
+    EXPECT_TRUE(prompter.Texts().empty());  // no message box besides the notice
+    EXPECT_TRUE(w.QuitRequested());
+    EXPECT_FALSE(w.AwaitingDisconnection());
+  }
+}
+
+TEST_F(UpdateFlowsTest, UnpluggingTheQuilletClosesTheNoticeAndEndsTheProgram) {
+  // The main window is disabled under the notice; the removal is still handled at once.
+  testing_support::FakeView view;
+  ScriptedNotice notice;
+  window.SetView(&view);
+  window.SetDialogs(&notice);
+  notice.ends = {End::Enter, End::Enter};  // the user would keep it up
+  bool closedUnderTheNotice = true;
+  notice.whileShown = [&] {
+    view.enabled = false;
+    components.deviceHandle = 0;
+    window.CheckDeviceConnection();
+    // The main window is closed only after the notice is gone.
+    closedUnderTheNotice = view.closed;
+    view.enabled = true;
+  };
+  window.AwaitDisconnect();
+  EXPECT_EQ(notice.shown.size(), 1u);
+  EXPECT_EQ(notice.closes, 1);
+  EXPECT_FALSE(closedUnderTheNotice);
+  EXPECT_FALSE(window.IsConnected());
+  EXPECT_TRUE(window.QuitRequested());
+  EXPECT_TRUE(view.closed);
+  EXPECT_FALSE(window.AwaitingDisconnection());
+}
+
+TEST_F(UpdateFlowsTest, WithoutTheWindowsDialogsAMessageBoxAsksToDisconnect) {
   prompter.Answer(PromptResult::Ok);
   prompter.Answer(PromptResult::Ok);
   prompter.Answer(PromptResult::Cancel);
@@ -380,11 +475,12 @@ TEST_F(UpdateFlowsTest, TheStartUpCheckRunsInItsOrder) {
     std::function<void(ScriptedHost&)> script;
     bool ended;
     int toolsCreated;
+    bool noticed = false;  // the notice to unplug the Quillet was shown
   };
   const std::vector<Case> cases = {
       {"off in the settings", false, 0, [](ScriptedHost&) {}, false, 0},
       {"an updated run", true, 1, [](ScriptedHost&) {}, false, 0},
-      {"firmware sent: wait for the disconnection", false, 1, [](ScriptedHost&) {}, true, 1},
+      {"firmware sent: wait for the disconnection", false, 1, [](ScriptedHost&) {}, true, 1, true},
       {"firmware 12, program installed: the program ends", false, 1,
        [](ScriptedHost& h) { h.tool.checks = {UPDATE_NONE_NEWER, UPDATE_OK}; }, true, 2},
       {"firmware 12, program 12: the start goes on", false, 1,
@@ -400,9 +496,11 @@ TEST_F(UpdateFlowsTest, TheStartUpCheckRunsInItsOrder) {
     w.SetUpdateHost(&host);
     w.SetUpdated(c.updatedRun);
     w.Settings().UpdateAtStartup = c.updateAtStartup;
+    ScriptedNotice notice;  // left with Escape, if it comes
+    w.SetDialogs(&notice);
     prompter.Clear();
-    prompter.Answer(PromptResult::Cancel);  // "Please Disconnect", if it comes
     bool ended = w.RunStartupUpdateCheck();
+    EXPECT_EQ(notice.shown.size(), c.noticed ? 1u : 0u);
     EXPECT_EQ(host.created, c.toolsCreated);
     EXPECT_EQ(ended, c.ended);
     EXPECT_EQ(w.QuitRequested(), c.ended);
