@@ -31,18 +31,6 @@ void SelectLine(wxListBox* list, int line) {
   gtk_tree_path_free(path);
 }
 
-// The label's mnemonic reaches the list by its scrolled pane (wx ties it
-// so when the dialog is shown); the focus goes on to the list's view, or
-// the pane would take it without a line to speak.
-gboolean FocusListView(GtkWidget*, gboolean, gpointer view) {
-  gtk_widget_grab_focus(GTK_WIDGET(view));
-  return TRUE;
-}
-
-void TieLabelToList(wxListBox* list) {
-  g_signal_connect(list->GetHandle(), "mnemonic-activate", G_CALLBACK(FocusListView), list->m_treeview);
-}
-
 }  // namespace
 
 CBookRangeDlg::CBookRangeDlg(wxWindow* owner, books::BookRange& range)

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 #include <wx/button.h>
+#include <wx/listbox.h>
 
 namespace ui {
 namespace {
@@ -17,7 +18,16 @@ void NameWidgetTree(GtkWidget* widget, const char* name) {
   }
 }
 
+gboolean FocusListView(GtkWidget*, gboolean, gpointer view) {
+  gtk_widget_grab_focus(GTK_WIDGET(view));
+  return TRUE;
+}
+
 }  // namespace
+
+void TieLabelToList(wxListBox* list) {
+  g_signal_connect(list->GetHandle(), "mnemonic-activate", G_CALLBACK(FocusListView), list->m_treeview);
+}
 
 void NameForScreenReader(wxWindow* control, const wxString& labelText) {
   wxString name = wxStripMenuCodes(labelText);

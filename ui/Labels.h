@@ -6,6 +6,8 @@
 #include <wx/stattext.h>
 #include <wx/window.h>
 
+class wxListBox;
+
 namespace ui {
 
 // Creates the label; call it right before creating the control.
@@ -16,6 +18,11 @@ inline wxStaticText* MakeLabel(wxWindow* parent, const wxString& text) {
 // Names the control for assistive technology from its label's text (without
 // the mnemonic), for controls whose focus lands on an inner widget.
 void NameForScreenReader(wxWindow* control, const wxString& labelText);
+
+// The label's mnemonic reaches a list box by its scrolled pane (wx ties it
+// so when the dialog is shown); this sends the focus on to the list's view,
+// or the pane would take it without a line to speak.
+void TieLabelToList(wxListBox* list);
 
 // Names a list box whose name changes (the folder it shows): only the view
 // that takes the focus and its scroll pane, and only when the name changed,

@@ -43,6 +43,7 @@ CSyncConfirmDlg::CSyncConfirmDlg(wxWindow* parent, const std::vector<notes::Conf
   list_ = new wxListBox(this, kNoteList, wxDefaultPosition, wxSize(560, 220), 0, nullptr, wxLB_MULTIPLE | wxLB_HSCROLL);
   for (const notes::ConfirmLine& line : lines_) list_->Append(U(line.text));
   NameForScreenReader(list_, label->GetLabel());
+  TieLabelToList(list_);
   top->Add(list_, 1, wxEXPAND | wxALL, 10);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   auto* all = new wxButton(this, kSelectAll, "Select &All");
@@ -56,9 +57,75 @@ CSyncConfirmDlg::CSyncConfirmDlg(wxWindow* parent, const std::vector<notes::Conf
   MarkAsDialog(this);
   all->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SelectAll(true); });
   none->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SelectAll(false); });
+  list_->Bind(wxEVT_KEY_DOWN, &CSyncConfirmDlg::OnListKey, this);
   SelectAll(true);
   list_->SetFocus();
-  if (!lines_.empty()) list_->EnsureVisible(0);
+  // GTK forgets a caret set before the list is on screen: set it once shown.
+  CallAfter([this] { PutCaretOnFirstLine(); });
+}
+
+// The caret on the first line, so a screen reader entering the list says it;
+// GTK sets none by itself.
+void CSyncConfirmDlg::PutCaretOnFirstLine() {
+  if (list_->GetCount() > 0) PutCaret(0);
+}
+
+int CSyncConfirmDlg::Caret() const {
+  GtkTreePath* path = nullptr;
+  gtk_tree_view_get_cursor(list_->m_treeview, &path, nullptr);
+  if (path == nullptr) return -1;
+  int line = gtk_tree_path_get_indices(path)[0];
+  gtk_tree_path_free(path);
+  return line;
+}
+
+// Moves the caret and keeps the selection: GTK selects the caret's line alone
+// when it sets the caret, so the selection is put back after.
+void CSyncConfirmDlg::PutCaret(int line) {
+  wxArrayInt kept;
+  list_->GetSelections(kept);
+  GtkTreePath* path = gtk_tree_path_new_from_indices(line, -1);
+  gtk_tree_view_set_cursor(list_->m_treeview, path, nullptr, FALSE);
+  gtk_tree_view_scroll_to_cell(list_->m_treeview, path, nullptr, FALSE, 0, 0);
+  gtk_tree_path_free(path);
+  gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(list_->m_treeview));
+  for (int kept_line : kept) list_->SetSelection(kept_line);
+}
+
+// The list is a list of checks: the arrows move the caret without touching
+// what is selected, Space selects or unselects the caret's line. GTK's own
+// arrows would select the caret's line alone and drop every other note.
+void CSyncConfirmDlg::OnListKey(wxKeyEvent& event) {
+  const int count = static_cast<int>(list_->GetCount());
+  if (event.GetModifiers() != wxMOD_NONE || count == 0) {
+    event.Skip();
+    return;
+  }
+  const int caret = std::max(Caret(), 0);
+  int page = 1;
+  GtkTreePath *first = nullptr, *last = nullptr;
+  if (gtk_tree_view_get_visible_range(list_->m_treeview, &first, &last)) {
+    page = std::max(1, gtk_tree_path_get_indices(last)[0] - gtk_tree_path_get_indices(first)[0]);
+    gtk_tree_path_free(first);
+    gtk_tree_path_free(last);
+  }
+  int to = -1;
+  switch (event.GetKeyCode()) {
+    case WXK_UP: to = caret - 1; break;
+    case WXK_DOWN: to = caret + 1; break;
+    case WXK_HOME: to = 0; break;
+    case WXK_END: to = count - 1; break;
+    case WXK_PAGEUP: to = caret - page; break;
+    case WXK_PAGEDOWN: to = caret + page; break;
+    case WXK_SPACE:
+      if (list_->IsSelected(caret)) list_->Deselect(caret);
+      else list_->SetSelection(caret);
+      return;
+    default:
+      event.Skip();
+      return;
+  }
+  PutCaret(std::clamp(to, 0, count - 1));
 }
 
 void CSyncConfirmDlg::SelectAll(bool on) {

@@ -10,6 +10,7 @@
 
 #include "notes/SyncDialogs.h"
 
+class wxKeyEvent;
 class wxListBox;
 class wxRadioButton;
 class wxStaticText;
@@ -25,6 +26,10 @@ class CSyncConfirmDlg : public wxDialog {
 
  private:
   void SelectAll(bool on);
+  void PutCaretOnFirstLine();
+  int Caret() const;
+  void PutCaret(int line);
+  void OnListKey(wxKeyEvent& event);
 
   std::vector<notes::ConfirmLine> lines_;
   wxListBox* list_ = nullptr;

@@ -84,9 +84,19 @@ def printed(text):
     return ("printed", text)
 
 
+def printed_only(*lines):
+    """The test host printed these lines and nothing else."""
+    return ("printed_only", lines)
+
+
 def on_pc(name, present=True):
     """The PC folder of the journey holds this file (or not)."""
     return ("pc", name, present)
+
+
+def dialog_text(title, text):
+    """The dialog of this title shows a text holding these words, where a screen reader reads it."""
+    return ("dialog_text", title, text)
 
 
 def named_controls(window_role=None, window_name=None):
@@ -109,6 +119,16 @@ AUDIO_HOST = ("range_dialog_host", "audio", "Hobbit.aa", "6000000", "100000000",
 DISCONNECT = "Please Disconnect"
 DISCONNECT_TEXT = ("The firmware update has been successfully sent to the Quillet.\n\n"
                    "Please disconnect your Quillet now so the update may be installed.")
+
+# The note synchronisation dialogs over three notes to handle, the PC folder with ":".
+SYNC_CONFIRM = "Synchronization Confirmation"
+SYNC_WARNING = "Note Synchronization Warning"
+SYNC_FOLDER = "/home/ana/Notes: \u00e9t\u00e9"
+SYNC_LINES = ["caf\u00e9.txt from " + SYNC_FOLDER,
+              "r\u00e9unions\\\u00c9lan.txt <> " + SYNC_FOLDER + " [prompting required]",
+              "Zo\u00eb.txt to " + SYNC_FOLDER]
+SYNC_QUILLET = "Use the file on the Quillet"
+SYNC_PC = "Use the file on the PC"
 
 # The journeys. Each: files on the PC, files and folders on the card, faults, steps.
 THREE = [("a.txt", "one\n"), ("b.txt", "two\n"), ("c.txt", "three\n")]
@@ -461,6 +481,55 @@ JOURNEYS = {
         exits(0),
         printed("Gone"),
     ]),
+    # The list of notes before a synchronisation: every line selected, Space leaves one out.
+    "sync_confirm_chosen": dict(host=("sync_dialog_host", "confirm"), steps=[
+        focus("table", "Notes to synchronize", window=SYNC_CONFIRM),
+        item(SYNC_LINES[0]),
+        selected(3),
+        named_controls(),
+        # Moving the caret leaves the selection alone.
+        key("Down"), item(SYNC_LINES[1]),
+        selected(3),
+        key("space"), selected(2),
+        focus("table", "Notes to synchronize", window=SYNC_CONFIRM),
+        # The label's key brings the focus back to the list, on its caret line.
+        key("Tab"), focus("push button", "Select All", window=SYNC_CONFIRM),
+        key("alt+t"), focus("table", "Notes to synchronize", window=SYNC_CONFIRM),
+        item(SYNC_LINES[1]),
+        selected(2),
+        key("Return"),
+        exits(0),
+        printed_only("Chosen 1: caf\u00e9.txt", "Chosen 0: Zo\u00eb.txt"),
+    ]),
+    "sync_confirm_cancelled": dict(host=("sync_dialog_host", "confirm"), steps=[
+        focus("table", "Notes to synchronize", window=SYNC_CONFIRM),
+        key("space"),
+        key("Escape"),
+        exits(1),
+        printed("Cancelled"),
+    ]),
+    # A note changed on both sides: the question and both times are there to read.
+    "sync_conflict_pc": dict(host=("sync_dialog_host", "conflict"), steps=[
+        focus("radio button", SYNC_QUILLET, window=SYNC_WARNING),
+        dialog_text(SYNC_WARNING, "Note name: r\u00e9unions\\\u00c9lan.txt"),
+        dialog_text(SYNC_WARNING, "On the Quillet: changed Saturday, Jun 15, 2024, 12:30 PM."),
+        dialog_text(SYNC_WARNING, "On your PC: changed Sunday, Jun 16, 2024, 06:35 PM."),
+        dialog_text(SYNC_WARNING, "What do you want to do?"),
+        named_controls(),
+        key("Down"), focus("radio button", SYNC_PC, window=SYNC_WARNING),
+        key("Up"), focus("radio button", SYNC_QUILLET, window=SYNC_WARNING),
+        key("alt+p"), focus("radio button", SYNC_PC, window=SYNC_WARNING),
+        key("Return"),
+        exits(0),
+        printed("Choice=UsePc"),
+    ]),
+    "sync_conflict_cancelled": dict(host=("sync_dialog_host", "conflict"), steps=[
+        focus("radio button", SYNC_QUILLET, window=SYNC_WARNING),
+        key("alt+p"), focus("radio button", SYNC_PC, window=SYNC_WARNING),
+        key("Escape"),
+        exits(1),
+        printed("Cancelled"),
+    ]),
 }
 
 
@@ -571,6 +640,14 @@ def run_step(p, step, log):
             raise Failure("in the dialog %r: %r" % (title, problems))
         log.append("dialog %r: every control named, %s %r shown" % (title, role, name))
         return
+    if what == "dialog_text":
+        _, title, text = step
+        dialog = wait_for(lambda: next((w for w in p.windows() if _safe(w.get_role_name) == "dialog"
+                                        and title in _safe(w.get_name)), None), 10, "a dialog named %r" % title)
+        if p.find(role="label", name_part=text, root=dialog) is None:
+            raise Failure("the dialog %r shows no text with %r" % (title, text))
+        log.append("dialog %r says %r" % (title, text))
+        return
     if what == "caret_on_remaining":
         wait_for(lambda: p.item() is not None and p.card_has(p.item()), 10,
                  "the caret on a line that is still there (it is on %r)" % p.item())
@@ -587,6 +664,12 @@ def run_step(p, step, log):
         if step[1] not in out.splitlines():
             raise Failure("the host printed %r, not %r" % (out, step[1]))
         log.append("printed %r" % step[1])
+        return
+    if what == "printed_only":
+        out = p.read("host.out") or ""
+        if out.splitlines() != list(step[1]):
+            raise Failure("the host printed %r, not %r" % (out, step[1]))
+        log.append("printed only %r" % (step[1],))
         return
     if what == "data_file":
         _, name, content = step
