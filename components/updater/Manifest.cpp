@@ -3,7 +3,9 @@
 #include <sodium.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "platform/TextPath.h"
 
@@ -125,6 +127,15 @@ std::string FileSha256(const std::string& path) {
   unsigned char digest[crypto_hash_sha256_BYTES];
   crypto_hash_sha256_final(&state, digest);
   return ToHex(digest, sizeof digest);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream out;
+  out << in.rdbuf();
+  text = out.str();
+  return true;
 }
 
 }  // namespace updater

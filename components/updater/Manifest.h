@@ -41,4 +41,7 @@ bool PackVersion(const std::string& text, uint64_t& packed);
 // SHA-256 of a file as hex; empty when it cannot be read.
 std::string FileSha256(const std::string& path);
 
+// The whole file as bytes; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& text);
+
 }  // namespace updater

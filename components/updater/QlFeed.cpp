@@ -28,15 +28,6 @@ int Usage() {
   return 2;
 }
 
-bool ReadText(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream out;
-  out << in.rdbuf();
-  text = out.str();
-  return true;
-}
-
 bool WriteFileMode(const std::string& path, const std::string& data, mode_t mode) {
   std::string temp = path + ".part";
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, mode);
@@ -49,7 +40,7 @@ bool WriteFileMode(const std::string& path, const std::string& data, mode_t mode
 
 bool LoadSecretKey(const std::string& path, unsigned char* secret) {
   std::string hex;
-  if (!ReadText(path, hex)) return false;
+  if (!updater::ReadWholeFile(path, hex)) return false;
   while (!hex.empty() && (hex.back() == '\n' || hex.back() == '\r')) hex.pop_back();
   return updater::ParseHexBytes(hex, secret, crypto_sign_SECRETKEYBYTES);
 }
@@ -130,7 +121,7 @@ int main(int argc, char** argv) {
   }
   if (command == "sign" && argc == 4) {
     std::string feed = argv[3], manifest;
-    if (!ReadText(feed + "/manifest.ini", manifest)) {
+    if (!updater::ReadWholeFile(feed + "/manifest.ini", manifest)) {
       std::fprintf(stderr, "qlfeed: %s/manifest.ini is missing\n", feed.c_str());
       return 1;
     }

@@ -46,15 +46,6 @@ std::string ParentOf(const std::string& path) {
   return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream out;
-  out << in.rdbuf();
-  text = out.str();
-  return true;
-}
-
 // The key the feed must be signed with. A test build may take a test key from
 // the environment; the shipped tool knows only the project's key.
 bool PublicKey(unsigned char* key) {
