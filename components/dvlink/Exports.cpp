@@ -18,6 +18,7 @@ dvlink::Library library;
 template <typename Operation>
 int32_t Run(Operation&& operation) {
   dvlink::Status s;
+  library.BeginCall();
   try {
     s = operation();
   } catch (const std::bad_alloc&) {
@@ -26,6 +27,7 @@ int32_t Run(Operation&& operation) {
   } catch (...) {
     s = dvlink::Fail(DV_ERR_LIBRARY, "An internal error occurred.");
   }
+  library.EndCall(s);
   library.last = s;
   return s.ok() ? 1 : 0;
 }

@@ -107,8 +107,10 @@ Status Library::Send(const SendRequest& r) {
   const uint64_t sourceSize = static_cast<uint64_t>(source.st_size);
 
   ResolvedPath target;
-  s = Resolve(r.devicePath, target);
-  if (!s.ok()) return s;
+  if (!TakeRecentResolution(r.devicePath, target)) {
+    s = Resolve(r.devicePath, target);
+    if (!s.ok()) return s;
+  }
   if (target.realNames.empty() || (target.exists && target.isFolder)) return Fail(DV_ERR_NOT_A_FILE);
   if (!target.exists && !IsValidNewName(target.Name()))
     return Fail(DV_ERR_BAD_PARAMETER, "'" + target.Name() + "' is not a valid file name.");
