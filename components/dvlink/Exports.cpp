@@ -27,7 +27,6 @@ int32_t Run(Operation&& operation) {
   } catch (...) {
     s = dvlink::Fail(DV_ERR_LIBRARY, "An internal error occurred.");
   }
-  library.EndCall(s);
   library.last = s;
   return s.ok() ? 1 : 0;
 }

@@ -113,7 +113,6 @@ const std::vector<std::string>& Library::SectionMarkers(const std::string& dataF
 }
 
 void Library::ForgetDevice() {
-  presenceKnown_ = false;
   recent_.reset();
   readings_ = BatchReadings{};
   attributes_.CloseLog();
@@ -141,28 +140,10 @@ void Library::SelectDevice(const FoundDevice& device) {
   attributes_.Repair();
 }
 
-void Library::EndCall(const Status& s) {
-  if (s.code == DV_ERR_SYSTEM || s.code == DV_ERR_NOT_CONNECTED) presenceKnown_ = false;
-}
-
-bool Library::PresenceStillKnown() const {
-  return presenceKnown_ && !batch_.Files().empty() &&
-         std::chrono::steady_clock::now() - presenceCheckedAt_ < kPresenceHolds;
-}
-
-void Library::NotePresence() {
-  presenceKnown_ = true;
-  presenceCheckedAt_ = std::chrono::steady_clock::now();
-}
-
 Status Library::RequireCard(bool sendTarget) {
   if (!initialized_) return Fail(DV_ERR_NOT_INITIALIZED);
   if (device_.handle != 0 && !usingOutputFolder_) {
-    if (PresenceStillKnown()) return Status::Ok();
-    if (CurrentHandle(device_) == device_.handle) {
-      NotePresence();
-      return Status::Ok();
-    }
+    if (CurrentHandle(device_) == device_.handle) return Status::Ok();
     ForgetDevice();
   }
   DeviceScan scan = FindDevices(ReadMountedVolumes());
@@ -389,7 +370,7 @@ bool Library::TakeRecentResolution(const std::string& path, ResolvedPath& out) {
   recent_.reset();
   if (!recent || recent->call + 1 != calls_ || recent->root != device_.root || recent->path != path ||
       recent->current != current_ ||
-      std::chrono::steady_clock::now() - recent->at >= kPresenceHolds)
+      std::chrono::steady_clock::now() - recent->at >= kMoment)
     return false;
   out = std::move(recent->resolved);
   return true;
@@ -466,7 +447,7 @@ Status Library::SetAttributes(const std::string& path, const AttributeValues& va
 
 bool Library::HostSpace(uint64_t& freeBytes) {
   const auto now = std::chrono::steady_clock::now();
-  if (hostFree_ && !batch_.Files().empty() && now - hostFreeAt_ < kPresenceHolds) {
+  if (hostFree_ && !batch_.Files().empty() && now - hostFreeAt_ < kMoment) {
     freeBytes = *hostFree_;
     return true;
   }

@@ -75,10 +75,9 @@ class Library {
 
   // The last error, kept by the entry points.
   Status last;
-  // Called by the entry points before and after every operation: the
-  // shortcuts below hold only from one call to the next.
+  // Called by the entry points before every operation: what one call
+  // learnt is used by the next one only.
   void BeginCall() { ++calls_; }
-  void EndCall(const Status& s);
 
  private:
   // The device to work on: error 3 before DV_Initialize, 4 (or 11, 13) when
@@ -103,15 +102,11 @@ class Library {
   bool FileNameAsTitle();
   const std::vector<std::string>& SectionMarkers(const std::string& dataFolder);
 
-  // Within a batch the card's presence, once checked, holds for a moment: a
-  // send of thousands of small files looks for the card a few times a
-  // second, not twice per file. A write or device failure forgets it, and
-  // the batch's confirmation looks again before it calls the files stored.
-  bool PresenceStillKnown() const;
-  void NotePresence();
-  static constexpr std::chrono::milliseconds kPresenceHolds{100};
-  bool presenceKnown_ = false;
-  std::chrono::steady_clock::time_point presenceCheckedAt_{};
+  // The per-file send asks whether its target exists and then sends to it:
+  // when nothing came between and no time passed, the send takes the card's
+  // presence and the target as that question found them, instead of looking
+  // again. Any other call, or a moment later, looks afresh.
+  static constexpr std::chrono::milliseconds kMoment{100};
   // The target a per-file send just asked about (whether it exists) is the
   // one it sends to next: that call takes the answer instead of walking the
   // path again, when nothing came between and no time passed.

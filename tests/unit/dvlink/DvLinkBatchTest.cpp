@@ -172,19 +172,20 @@ TEST_F(BatchTest, AMultiMegabyteSendMovesTheProgressSeveralTimes) {
   }
 }
 
-TEST_F(BatchTest, ACardPulledBetweenTwoFilesOfABatchIsNeverCalledStored) {
-  // Within a batch the library does not look for the card before every
-  // file; a card pulled between two files must still make the batch fail,
-  // however soon the next file follows.
+TEST_F(BatchTest, ACardPulledRightAfterTheTargetWasAskedForIsNeverCalledStored) {
+  // A send that follows at once the question whether its target exists
+  // takes the card as that question found it; a card pulled in between must
+  // still make the batch fail, however soon the send follows.
   const std::string a = PcFile("a.txt", "first\n"), b = PcFile("b.txt", "second\n");
   ASSERT_EQ(Send(a, "\\a.txt"), 1);
+  int32_t kind = 0;
+  EXPECT_EQ(binding.Exists("\\b.txt", kind), 0);
   ASSERT_EQ(QlCard({"detach", card}), 0);
   Send(b, "\\b.txt");  // may still reach the card's folder
   Confirmation c = Confirm(false);
   EXPECT_EQ(c.result, 0);
   EXPECT_NE(std::find(c.unconfirmed.begin(), c.unconfirmed.end(), a), c.unconfirmed.end());
-  // Once the batch failed, the next call looks for the card again.
-  int32_t kind = 0;
+  // The next call looks for the card again.
   EXPECT_EQ(binding.Exists("\\a.txt", kind), 0);
 }
 
