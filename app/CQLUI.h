@@ -102,6 +102,8 @@ class CQLUI {
   // Sends files and folders to a device folder; true when a file was sent.
   bool SendFileList(const std::string& fileList, const std::string& targetFolder);
   int AddFileToBatch(const std::string& pcPath, const std::string& deviceFolder);
+  // As AddFileToBatch for a path already known to be a regular file.
+  int AddRegularFileToBatch(const std::string& path, const std::string& deviceFolder);
   int AddFolderToBatch(const std::string& pcFolder, const std::string& deviceFolder);
   // The files of the last request that did not reach the device (refused,
   // skipped, failed or not reached after a stop), in order.

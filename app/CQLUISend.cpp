@@ -20,6 +20,19 @@ namespace app {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// What a folder's entry is, from the type its listing gave: a folder of
+// thousands of files is gathered without a look at each one. Links are
+// followed, and a broken link counts as neither file nor folder.
+platform::PathKind KindOfEntry(const fs::directory_entry& entry) {
+  std::error_code ec;
+  if (entry.is_regular_file(ec)) return platform::PathKind::RegularFile;
+  if (entry.is_directory(ec)) return platform::PathKind::Folder;
+  return platform::PathKind::Other;
+}
+
+}  // namespace
 
 bool CQLUI::SendSelection() {
   if (!view_) return false;
@@ -100,6 +113,10 @@ int CQLUI::AddFileToBatch(const std::string& pcPath, const std::string& deviceFo
   // Asked without opening: a FIFO or a device would block the window, and
   // only regular files are documents.
   if (platform::KindOfPath(path) == platform::PathKind::Other) return SkipSpecialFile(path);
+  return AddRegularFileToBatch(path, deviceFolder);
+}
+
+int CQLUI::AddRegularFileToBatch(const std::string& path, const std::string& deviceFolder) {
   bool useEx;
   if (send::IsTalkingBookStart(path)) useEx = true;
   else if (device_.CanBeFilteredEx(path)) useEx = true;
@@ -127,9 +144,11 @@ int CQLUI::AddFolderToBatch(const std::string& pcFolder, const std::string& devi
   for (const fs::directory_entry& entry : fs::directory_iterator(full, ec)) {
     std::string child = entry.path().string();
     int goOn;
-    switch (platform::KindOfPath(child)) {
+    switch (KindOfEntry(entry)) {
       case platform::PathKind::Folder: goOn = AddFolderToBatch(child, target); break;
-      case platform::PathKind::RegularFile: goOn = AddFileToBatch(child, target); break;
+      case platform::PathKind::RegularFile:
+        goOn = StopRequested() ? 0 : AddRegularFileToBatch(child, target);
+        break;
       default: goOn = SkipSpecialFile(child); break;  // a FIFO, socket, device or broken link
     }
     if (!goOn) return 0;

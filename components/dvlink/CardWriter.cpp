@@ -21,8 +21,9 @@ namespace {
 
 std::string TempNameFor() {
   static std::mt19937 random(std::random_device{}());
+  static const int pid = static_cast<int>(getpid());  // the library never forks
   char buf[64];
-  snprintf(buf, sizeof buf, "%s%d-%08x", kTempPrefix, static_cast<int>(getpid()), static_cast<unsigned>(random()));
+  snprintf(buf, sizeof buf, "%s%d-%08x", kTempPrefix, pid, static_cast<unsigned>(random()));
   return buf;
 }
 

@@ -18,6 +18,7 @@ dvlink::Library library;
 template <typename Operation>
 int32_t Run(Operation&& operation) {
   dvlink::Status s;
+  library.BeginCall();
   try {
     s = operation();
   } catch (const std::bad_alloc&) {

@@ -113,6 +113,7 @@ const std::vector<std::string>& Library::SectionMarkers(const std::string& dataF
 }
 
 void Library::ForgetDevice() {
+  recent_.reset();
   readings_ = BatchReadings{};
   attributes_.CloseLog();
   batch_.MarkCardLost();
@@ -121,6 +122,7 @@ void Library::ForgetDevice() {
   usingOutputFolder_ = false;
   current_.clear();
   usage_.reset();
+  hostFree_.reset();
 }
 
 void Library::SelectDevice(const FoundDevice& device) {
@@ -130,6 +132,7 @@ void Library::SelectDevice(const FoundDevice& device) {
   usingOutputFolder_ = false;
   current_.clear();
   usage_.reset();
+  hostFree_.reset();
   attributes_.Open(device.root);
   // A card pulled before its batch was flushed may have lost files whose
   // attributes were written.
@@ -352,10 +355,25 @@ Status Library::RemoveFile(const std::string& path) {
 
 Status Library::Exists(const std::string& path, int32_t& kind) {
   kind = 0;
+  recent_.reset();
   ResolvedPath p;
-  Status s = ResolveExisting(path, p);
-  if (s.ok()) kind = p.isFolder ? DV_KIND_FOLDER : DV_KIND_FILE;
+  Status s = ResolveOnCard(path, p);
+  if (!s.ok()) return s;
+  recent_ = RecentResolution{device_.root, path, current_, p, calls_, std::chrono::steady_clock::now()};
+  if (!p.exists) return NotFound(p);
+  kind = p.isFolder ? DV_KIND_FOLDER : DV_KIND_FILE;
   return s;
+}
+
+bool Library::TakeRecentResolution(const std::string& path, ResolvedPath& out) {
+  std::optional<RecentResolution> recent = std::move(recent_);
+  recent_.reset();
+  if (!recent || recent->call + 1 != calls_ || recent->root != device_.root || recent->path != path ||
+      recent->current != current_ ||
+      std::chrono::steady_clock::now() - recent->at >= kMoment)
+    return false;
+  out = std::move(recent->resolved);
+  return true;
 }
 
 Status Library::IsLocked(const std::string& path, bool& locked) {
@@ -427,9 +445,23 @@ Status Library::SetAttributes(const std::string& path, const AttributeValues& va
   return Status::Ok();
 }
 
+bool Library::HostSpace(uint64_t& freeBytes) {
+  const auto now = std::chrono::steady_clock::now();
+  if (hostFree_ && !batch_.Files().empty() && now - hostFreeAt_ < kMoment) {
+    freeBytes = *hostFree_;
+    return true;
+  }
+  uint64_t total = 0;
+  hostFree_.reset();
+  if (!VolumeSpace(device_.root, freeBytes, total)) return false;
+  hostFree_ = freeBytes;
+  hostFreeAt_ = now;
+  return true;
+}
+
 uint64_t Library::FreeBytes() {
-  uint64_t hostFree = 0, hostTotal = 0;
-  if (!VolumeSpace(device_.root, hostFree, hostTotal)) hostFree = 0;
+  uint64_t hostFree = 0;
+  if (!HostSpace(hostFree)) hostFree = 0;
   if (device_.info.capacityBytes == 0 || usingOutputFolder_) return hostFree;
   if (!usage_) usage_ = MeasureUsage(device_.root);
   uint64_t free = device_.info.capacityBytes > *usage_ ? device_.info.capacityBytes - *usage_ : 0;
@@ -437,6 +469,10 @@ uint64_t Library::FreeBytes() {
 }
 
 void Library::AdjustUsage(int64_t delta) {
+  if (hostFree_) {
+    if (delta > 0 && static_cast<uint64_t>(delta) > *hostFree_) hostFree_ = 0;
+    else hostFree_ = *hostFree_ - delta;
+  }
   if (!usage_) return;
   if (delta < 0 && static_cast<uint64_t>(-delta) > *usage_) usage_ = 0;
   else usage_ = *usage_ + delta;
@@ -449,6 +485,7 @@ Status Library::AvailableSpace(uint64_t& freeBytes, uint64_t& totalBytes) {
   uint64_t hostFree = 0, hostTotal = 0;
   if (!VolumeSpace(device_.root, hostFree, hostTotal)) return SystemFail(errno, "Reading the free space");
   usage_.reset();  // measured afresh: files may have come through the PC's own file system
+  hostFree_.reset();
   freeBytes = FreeBytes();
   totalBytes = device_.info.capacityBytes != 0 ? device_.info.capacityBytes : hostTotal;
   return Status::Ok();
@@ -456,14 +493,16 @@ Status Library::AvailableSpace(uint64_t& freeBytes, uint64_t& totalBytes) {
 
 Status Library::CanBeFiltered(const std::string& pcPath, bool ranged) {
   if (!initialized_) return Fail(DV_ERR_NOT_INITIALIZED);
+  // The name decides before the file is looked at: the send asks first
+  // whether a file takes a range, and most do not.
+  FileKind kind = KindOfFile(pcPath);
+  if (ranged && kind != FileKind::Audio && kind != FileKind::ProtectedAudio && kind != FileKind::Unsupported)
+    return Fail(DV_ERR_LIBRARY, "The file '" + pcPath + "' is sent without a range.");
   struct stat st {};
   if (stat(pcPath.c_str(), &st) != 0) return Fail(DV_ERR_LIBRARY, "The file '" + pcPath + "' was not found.");
   if (S_ISDIR(st.st_mode)) return Fail(DV_ERR_NOT_A_FILE);
-  FileKind kind = KindOfFile(pcPath);
   if (kind == FileKind::Unsupported)
     return Fail(DV_ERR_LIBRARY, "The file '" + pcPath + "' cannot be sent to the Quillet.");
-  if (ranged && kind != FileKind::Audio && kind != FileKind::ProtectedAudio)
-    return Fail(DV_ERR_LIBRARY, "The file '" + pcPath + "' is sent without a range.");
   return Status::Ok();
 }
 

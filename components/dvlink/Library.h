@@ -3,6 +3,7 @@
 // point. The entry points (Exports.cpp) check their arguments, call these and
 // keep the result as the last error. Only one thread calls the library.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -74,6 +75,9 @@ class Library {
 
   // The last error, kept by the entry points.
   Status last;
+  // Called by the entry points before every operation: what one call
+  // learnt is used by the next one only.
+  void BeginCall() { ++calls_; }
 
  private:
   // The device to work on: error 3 before DV_Initialize, 4 (or 11, 13) when
@@ -87,12 +91,36 @@ class Library {
   // As ResolveOnCard, and the path must name something that exists.
   Status ResolveExisting(const std::string& path, ResolvedPath& out);
   uint64_t FreeBytes();
+  // The free bytes of the volume that holds the card. Within a batch it is
+  // read again when a moment has passed; in between, what the batch wrote is
+  // taken off the last reading.
+  bool HostSpace(uint64_t& freeBytes);
   void AdjustUsage(int64_t delta);
   // The program's title setting and the section markers of `dataFolder`,
   // read once per batch: while files of a batch wait for their confirmation
   // what was read stays; between batches a file that changed is read again.
   bool FileNameAsTitle();
   const std::vector<std::string>& SectionMarkers(const std::string& dataFolder);
+
+  // The per-file send asks whether its target exists and then sends to it:
+  // when nothing came between and no time passed, the send takes the card's
+  // presence and the target as that question found them, instead of looking
+  // again. Any other call, or a moment later, looks afresh.
+  static constexpr std::chrono::milliseconds kMoment{100};
+  // The target a per-file send just asked about (whether it exists) is the
+  // one it sends to next: that call takes the answer instead of walking the
+  // path again, when nothing came between and no time passed.
+  struct RecentResolution {
+    std::string root;
+    std::string path;
+    std::vector<std::string> current;
+    ResolvedPath resolved;
+    uint64_t call = 0;
+    std::chrono::steady_clock::time_point at{};
+  };
+  bool TakeRecentResolution(const std::string& path, ResolvedPath& out);
+  std::optional<RecentResolution> recent_;
+  uint64_t calls_ = 0;
 
   bool initialized_ = false;
   DvProgressCallback callback_ = nullptr;
@@ -104,6 +132,8 @@ class Library {
   BatchRecord batch_;
   FolderIndex index_;  // the folders this batch touched
   std::optional<uint64_t> usage_;
+  std::optional<uint64_t> hostFree_;
+  std::chrono::steady_clock::time_point hostFreeAt_{};
   // What a file was when it was read: a change of inode, size or time
   // tells that it was written since.
   struct FileStamp {

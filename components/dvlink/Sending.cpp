@@ -93,7 +93,11 @@ Status Library::Send(const SendRequest& r) {
   const DvSendOptions& options = *r.options;
   if (options.size != DV_SEND_OPTIONS_SIZE || options.key != DV_SEND_OPTIONS_KEY)
     return Fail(DV_ERR_BAD_PARAMETER, "The send options do not match this library.");
-  Status s = RequireCard(true);
+  // Right after the question whether the target exists, the card and the
+  // target are as that question found them.
+  ResolvedPath target;
+  const bool resolved = TakeRecentResolution(r.devicePath, target);
+  Status s = resolved ? Status::Ok() : RequireCard(true);
   if (!s.ok()) return s;
 
   struct stat source {};
@@ -106,9 +110,10 @@ Status Library::Send(const SendRequest& r) {
     return Fail(DV_ERR_LIBRARY, "The file '" + r.pcPath + "' cannot be sent to the Quillet.");
   const uint64_t sourceSize = static_cast<uint64_t>(source.st_size);
 
-  ResolvedPath target;
-  s = Resolve(r.devicePath, target);
-  if (!s.ok()) return s;
+  if (!resolved) {
+    s = Resolve(r.devicePath, target);
+    if (!s.ok()) return s;
+  }
   if (target.realNames.empty() || (target.exists && target.isFolder)) return Fail(DV_ERR_NOT_A_FILE);
   if (!target.exists && !IsValidNewName(target.Name()))
     return Fail(DV_ERR_BAD_PARAMETER, "'" + target.Name() + "' is not a valid file name.");

@@ -106,6 +106,13 @@ class Murmex final : public MurmexEngine {
     SDL_AudioDeviceID id_;
   };
 
+  // The sound device is opened when the first sound or player needs it: a
+  // send from the command line with sounds off never opens one, and never
+  // waits at its end for the device's thread.
+  bool Output();
+  bool StartSilentOutput();
+  bool transportOn_ = false;
+  int32_t outputDevice_ = -1;
   bool subsystemStarted_ = false;
   SDL_AudioDeviceID device_ = 0;
   SDL_AudioSpec spec_{};
@@ -163,37 +170,53 @@ bool Murmex::OpenOutput(int32_t device) {
 }
 
 int32_t Murmex::StartTransport(int32_t device, int32_t) {
-  if (device_) return MURMEX_OK;
+  if (transportOn_) return MURMEX_OK;
   if (device < -1) return MURMEX_ERROR_BAD_ARGUMENT;
   // The program that loads the engine decides what SIGTERM and SIGINT do.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     subsystemStarted_ = true;
-    if (OpenOutput(device)) {
-      SDL_PauseAudioDevice(device_, 0);
+    if (device < 0 || SDL_GetAudioDeviceName(device, 0)) {
+      outputDevice_ = device;
+      transportOn_ = true;
       return MURMEX_OK;
     }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     subsystemStarted_ = false;
   }
+  if (!StartSilentOutput()) return MURMEX_ERROR_DEVICE;
+  transportOn_ = true;
+  return MURMEX_OK;
+}
+
+bool Murmex::StartSilentOutput() {
   // No sound device: run silent, so that a machine without sound (or a user
   // who reads braille only) can still use the program.
   SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return MURMEX_ERROR_DEVICE;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   subsystemStarted_ = true;
-  if (!OpenOutput(-1)) {
+  silentOutput_ = true;
+  outputDevice_ = -1;
+  return true;
+}
+
+bool Murmex::Output() {
+  if (device_) return true;
+  if (!transportOn_) return false;
+  if (!OpenOutput(outputDevice_)) {
+    if (silentOutput_) return false;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     subsystemStarted_ = false;
-    return MURMEX_ERROR_DEVICE;
+    if (!StartSilentOutput() || !OpenOutput(-1)) return false;
   }
-  silentOutput_ = true;
   SDL_PauseAudioDevice(device_, 0);
-  return MURMEX_OK;
+  return true;
 }
 
 int32_t Murmex::Shutdown() {
   if (device_) SDL_CloseAudioDevice(device_);
   device_ = 0;
+  transportOn_ = false;
   // The output thread has ended: everything can go without the lock.
   sound_.reset();
   loadedSound_.reset();
@@ -238,7 +261,7 @@ void Murmex::StartVoiceAsSound(std::unique_ptr<Voice> voice) {
 }
 
 int32_t Murmex::PlaySoundFile(const char* file, int32_t wait) {
-  if (!device_) return MURMEX_ERROR_NO_TRANSPORT;
+  if (!Output()) return MURMEX_ERROR_NO_TRANSPORT;
   auto voice = OpenVoice(file);
   if (!voice) return MURMEX_ERROR_CANNOT_READ;
   const int64_t length = voice->LengthMs();
@@ -258,7 +281,7 @@ int32_t Murmex::PlaySoundFile(const char* file, int32_t wait) {
 }
 
 int32_t Murmex::LoadSound(const char* file, int32_t) {
-  if (!device_) return MURMEX_ERROR_NO_TRANSPORT;
+  if (!Output()) return MURMEX_ERROR_NO_TRANSPORT;
   auto voice = OpenVoice(file);
   if (!voice) return MURMEX_ERROR_CANNOT_READ;
   loadedSound_ = std::move(voice);
@@ -266,7 +289,7 @@ int32_t Murmex::LoadSound(const char* file, int32_t) {
 }
 
 int32_t Murmex::StartSound() {
-  if (!device_) return MURMEX_ERROR_NO_TRANSPORT;
+  if (!Output()) return MURMEX_ERROR_NO_TRANSPORT;
   if (!loadedSound_) return MURMEX_ERROR_NO_SOUND;
   loadedSound_->SetTempo(ratePercent_ / 100.0);
   StartVoiceAsSound(std::move(loadedSound_));
@@ -274,7 +297,7 @@ int32_t Murmex::StartSound() {
 }
 
 int32_t Murmex::StopSound() {
-  if (!device_) return MURMEX_ERROR_NO_TRANSPORT;
+  if (!transportOn_) return MURMEX_ERROR_NO_TRANSPORT;
   Lock hold(device_);
   Retire(std::move(sound_));
   soundStarting_ = false;
@@ -303,7 +326,7 @@ int32_t Murmex::GetRate(int32_t* percent) {
 
 uint32_t Murmex::StatusLocked() const {
   uint32_t status = 0;
-  if (!device_) return status;
+  if (!transportOn_) return status;
   status |= MURMEX_STATUS_TRANSPORT;
   if (sound_) status |= MURMEX_STATUS_SOUND_PLAYING;
   if (sound_ && soundStarting_) status |= MURMEX_STATUS_SOUND_STARTING;
@@ -339,7 +362,7 @@ int32_t Murmex::DoPendingWork() {
 
 int32_t Murmex::OpenPlayer(int32_t* player) {
   if (!player) return MURMEX_ERROR_BAD_ARGUMENT;
-  if (!device_) return MURMEX_ERROR_NO_TRANSPORT;
+  if (!transportOn_) return MURMEX_ERROR_NO_TRANSPORT;
   Lock hold(device_);
   if (players_.size() >= kMaxPlayers) return MURMEX_ERROR_TOO_MANY_PLAYERS;
   *player = nextPlayer_++;
@@ -348,7 +371,7 @@ int32_t Murmex::OpenPlayer(int32_t* player) {
 }
 
 int32_t Murmex::LoadPlayer(int32_t player, const char* file) {
-  if (!device_) return MURMEX_ERROR_NO_TRANSPORT;
+  if (!Output()) return MURMEX_ERROR_NO_TRANSPORT;
   {
     Lock hold(device_);
     if (!players_.count(player)) return MURMEX_ERROR_NO_SUCH_PLAYER;
@@ -366,7 +389,7 @@ int32_t Murmex::LoadPlayer(int32_t player, const char* file) {
 }
 
 int32_t Murmex::PreparePlayer(int32_t player) {
-  if (!device_) return MURMEX_ERROR_NO_TRANSPORT;
+  if (!transportOn_) return MURMEX_ERROR_NO_TRANSPORT;
   Lock hold(device_);
   auto found = players_.find(player);
   if (found == players_.end()) return MURMEX_ERROR_NO_SUCH_PLAYER;
@@ -378,7 +401,7 @@ int32_t Murmex::PreparePlayer(int32_t player) {
 }
 
 int32_t Murmex::PlayPlayer(int32_t player) {
-  if (!device_) return MURMEX_ERROR_NO_TRANSPORT;
+  if (!Output()) return MURMEX_ERROR_NO_TRANSPORT;
   Lock hold(device_);
   auto found = players_.find(player);
   if (found == players_.end()) return MURMEX_ERROR_NO_SUCH_PLAYER;
@@ -398,7 +421,7 @@ int32_t Murmex::PlayPlayer(int32_t player) {
 }
 
 int32_t Murmex::ClosePlayer(int32_t player) {
-  if (!device_) return MURMEX_ERROR_NO_TRANSPORT;
+  if (!transportOn_) return MURMEX_ERROR_NO_TRANSPORT;
   Lock hold(device_);
   auto found = players_.find(player);
   if (found == players_.end()) return MURMEX_ERROR_NO_SUCH_PLAYER;
@@ -416,7 +439,7 @@ int32_t Murmex::GetPlayerState(int32_t player) {
 }
 
 int32_t Murmex::Skip(int32_t player, int64_t deltaMs) {
-  if (!device_) return MURMEX_ERROR_NO_TRANSPORT;
+  if (!transportOn_) return MURMEX_ERROR_NO_TRANSPORT;
   Lock hold(device_);
   auto found = players_.find(player);
   if (found == players_.end()) return MURMEX_ERROR_NO_SUCH_PLAYER;
@@ -477,7 +500,7 @@ int32_t Murmex::GetEncoderVersion(uint32_t* version, uint32_t* modelVersion) {
 
 int32_t Murmex::GetNotice(char** text) {
   if (!text) return MURMEX_ERROR_BAD_ARGUMENT;
-  *text = CopyText(NoticeText(device_ ? SDL_GetCurrentAudioDriver() : nullptr, silentOutput_));
+  *text = CopyText(NoticeText(transportOn_ ? SDL_GetCurrentAudioDriver() : nullptr, silentOutput_));
   return *text ? MURMEX_OK : MURMEX_ERROR_BAD_ARGUMENT;
 }
 

@@ -104,7 +104,7 @@ TEST(QlSystemCallsTest, EachFurtherFileCostsAFewCallsHoweverFullItsFolder) {
   const struct {
     const char* folder;
     double bound;
-  } cases[] = {{"Docs", 40.0}, {"Notes", 60.0}};
+  } cases[] = {{"Docs", 26.0}, {"Notes", 46.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder);
     // The send as a script runs it, with no display and sounds off: a
@@ -135,7 +135,7 @@ TEST(QlSystemCallsTest, EachFurtherFileCostsAFewCallsHoweverFullItsFolder) {
     const double listingsPerFile = double(count(many, "getdents64") - count(one, "getdents64")) / (kMany - 1);
     const double flushesPerFile = double(count(many, "fdatasync") + count(many, "fsync") - count(one, "fdatasync") -
                                          count(one, "fsync")) / (kMany - 1);
-    // Today about 35 for a document and 53 for a note; a file that lists its
+    // Today about 21 for a document and 41 for a note; a file that lists its
     // folder again, rereads a setting or flushes on its own shows here long
     // before a user waits for it.
     EXPECT_LE(perFile, c.bound) << "file-system calls per further file";

@@ -1,5 +1,6 @@
 // Ending a batch of sends: one flush of the card, copies read back from the
 // medium, a card pulled before the flush, and what the next attach repairs.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -169,6 +170,23 @@ TEST_F(BatchTest, AMultiMegabyteSendMovesTheProgressSeveralTimes) {
     EXPECT_GE(writes, 4) << "the progress moves inside the file, not only at its ends";
     EXPECT_EQ(last, progressLog.calls.back().total);
   }
+}
+
+TEST_F(BatchTest, ACardPulledRightAfterTheTargetWasAskedForIsNeverCalledStored) {
+  // A send that follows at once the question whether its target exists
+  // takes the card as that question found it; a card pulled in between must
+  // still make the batch fail, however soon the send follows.
+  const std::string a = PcFile("a.txt", "first\n"), b = PcFile("b.txt", "second\n");
+  ASSERT_EQ(Send(a, "\\a.txt"), 1);
+  int32_t kind = 0;
+  EXPECT_EQ(binding.Exists("\\b.txt", kind), 0);
+  ASSERT_EQ(QlCard({"detach", card}), 0);
+  Send(b, "\\b.txt");  // may still reach the card's folder
+  Confirmation c = Confirm(false);
+  EXPECT_EQ(c.result, 0);
+  EXPECT_NE(std::find(c.unconfirmed.begin(), c.unconfirmed.end(), a), c.unconfirmed.end());
+  // The next call looks for the card again.
+  EXPECT_EQ(binding.Exists("\\a.txt", kind), 0);
 }
 
 TEST_F(BatchTest, ReattachingForgetsTheAttributesOfFilesThatAreGone) {
