@@ -56,7 +56,7 @@ TEST(RangeTitle, TheBookTitleIsLeftOutWhenItIsTheFromLabel) {
   } cases[] = {
       {"Chapter 1", "CHAPTER 1", "Chapter 5", "CHAPTER 1 through Chapter 5"},
       {"Moby Dick", "Chapter 1", "Chapter 5", "Moby Dick Chapter 1 through Chapter 5"},
-      {"", "Part 2", "Part 3", "Part 2 through Part 3"},
+      {"", "Side 2", "Side 3", "Side 2 through Side 3"},
   };
   for (const Case& c : cases) EXPECT_EQ(books::RangeTitle(c.title, c.from, c.through), c.expected) << c.title;
 }
