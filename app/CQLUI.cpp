@@ -193,6 +193,9 @@ int CQLUI::SendHandedFiles(unsigned flags, const std::string& fileList, const st
 
 void CQLUI::CheckDeviceConnection() {
   uint32_t handle = components_.IsConnected();
+  // An open range dialog closes at once when the device went, even while
+  // the rest of the change waits.
+  if (handle == 0 && deviceHandle_ != 0 && bookDialogs_) bookDialogs_->DeviceGone();
   // A change while a dialog, a message box or a send holds the window waits
   // for the timer; it is never handled inside that work. After a firmware
   // update the removal is handled at once.
@@ -316,6 +319,8 @@ void CQLUI::OnMediaChange(const std::string& volume, bool left) {
                                               folder[root.size()] == '/');
   };
   if (left) {
+    // A range dialog whose book lay on that medium closes.
+    if (bookDialogs_) bookDialogs_->MediumLeft(root);
     // The PC browser leaves a medium that is gone: back where it was, else home.
     if (!view_) return;
     std::string current = view_->PcFolder();
@@ -338,12 +343,6 @@ void CQLUI::OnMediaChange(const std::string& volume, bool left) {
   if (FindTalkingBook(root)) return;
   savedPcFolder_ = view_->PcFolder();
   NavigatePcFolder(root, true);
-}
-
-bool CQLUI::FindTalkingBook(const std::string& root) {
-  (void)root;
-  // Talking books on a medium are found once the reader program is wired in.
-  return false;
 }
 
 void CQLUI::ScanDrivesForBooks() {

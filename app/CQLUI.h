@@ -21,6 +21,8 @@
 #include "app/Prompter.h"
 #include "app/StartupComponents.h"
 #include "app/TransferSettings.h"
+#include "books/BookDialogs.h"
+#include "books/ReaderRun.h"
 #include "device/DeviceBinding.h"
 #include "platform/Folders.h"
 #include "device/DeviceErrors.h"
@@ -157,6 +159,23 @@ class CQLUI {
   // At start-up: a talking book on a mounted optical volume is offered.
   void ScanDrivesForBooks();
 
+  // Talking books through the reader program (app/CQLUIBooks.cpp).
+  // The book in `folder` (the PC browser's folder when empty) is sent at
+  // once when the device is connected and the window is ready; true when the
+  // folder holds a book, sent or not. The batch's result goes to `result`.
+  bool FindTalkingBook(const std::string& folder = {}, bool* result = nullptr);
+  void PreviewTalkingBook(const std::string& bookPath);
+  // The range dialogs of a book send; none without a window.
+  void SetBookDialogs(books::BookDialogs* dialogs) { bookDialogs_ = dialogs; }
+  // The reader program and its time-outs; tests give a stand-in and short ones.
+  void SetReaderPath(const std::string& path) { readerPath_ = path, readerPathSet_ = true; }
+  void SetReaderTimeouts(const books::ReaderTimeouts& timeouts) { readerTimeouts_ = timeouts; }
+
+  // The preview pane (app/CQLUIPreview.cpp).
+  void SetPreviewText(const std::string& text);
+  bool PlayPreview(const std::string& file, bool temporary);
+  std::string CleanPreviewText(const std::string& text);
+
   // Notes kept alike on device and PC (app/CQLUINotes.cpp)
   void PrepareNotesFolder();
   void EnsureSyncId();
@@ -290,9 +309,9 @@ class CQLUI {
   void OnDeviceConnected(bool atStartup);
   void OnDeviceDisconnected(bool atStartup, bool waitForSound);
   void ReadDeviceSerial();
-  // The talking book found on a volume's root is offered for sending; false
-  // when there is none.
-  bool FindTalkingBook(const std::string& root);
+  std::string ReaderPath();
+  // Runs one reader request, keeping the batch's progress window alive.
+  int RunReader(const std::vector<std::string>& argv, uint32_t timeoutMs);
   // The end of a queue send: what was sent, what stays.
   bool SendQueueNow(const std::string& pending);
   // Ends a batch that sent files: the library flushes it (and reads it back
@@ -343,6 +362,12 @@ class CQLUI {
   notes::NoteSyncList noteSync_;
   platform::ConfigStore* config_ = nullptr;
   bool sendAudio_ = false;
+  books::BookDialogs* bookDialogs_ = nullptr;
+  books::ReaderTimeouts readerTimeouts_;
+  std::string readerPath_;
+  bool readerPathSet_ = false;
+  // Set while the queued books are sent: an audio book that fits goes whole.
+  bool wholeBookMode_ = false;
 
   // The batch and what the progress callback reads of it.
   std::vector<std::string> batch_;

@@ -217,7 +217,10 @@ void CQLUI::OnFolderChange(const std::string& folder) {
   }
   // An optical disc's root: a talking book may be on it; the folder is not remembered.
   const platform::Volume* volume = platform::VolumeOfPath(volumes, folder);
-  if (volume && volume->optical && volume->mountPoint == folder) return;
+  if (volume && volume->optical && volume->mountPoint == folder) {
+    if (IsConnected()) FindTalkingBook(folder);
+    return;
+  }
   // Network folders are not remembered either.
   if (volume && volume->network) return;
   settings_.SourceDir = folder;

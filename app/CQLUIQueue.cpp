@@ -171,7 +171,10 @@ bool CQLUI::SendQueuedBooks(const std::string& booksFolder) {
       break;
     }
     bool walked = false;
+    // A queued audio book that fits goes whole, without its range dialog.
+    wholeBookMode_ = true;
     lastSent = SendOrQueueBatch(true, false, false, true, &walked);
+    wholeBookMode_ = false;
     // A book leaves the queue only when every one of its files reached the card.
     if (!walked || !notSent_.empty()) {
       allDone = false;

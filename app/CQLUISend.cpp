@@ -257,19 +257,6 @@ void CQLUI::BuildSendOptions(send::SendOptions& options, const std::string& sour
   send::BuildSendOptions(options, settings_, userDataFolder_, source, deviceSerial_);
 }
 
-int CQLUI::SendTalkingBook(const std::string& source, const std::string& deviceFolder, send::SendOptions& options,
-                           bool& sent) {
-  (void)deviceFolder;
-  (void)options;
-  sent = false;
-  // Talking books go through the reader program; until that is wired in the
-  // book is left out, never reported as sent.
-  PromptOptions box = PromptOptions().Buttons(batchCount_ > 1 ? PromptButtons::OkCancel : PromptButtons::Ok);
-  return ShowMessage("The talking book " + source + " cannot be sent by this version.", box) == PromptResult::Cancel
-             ? 0
-             : 1;
-}
-
 int CQLUI::OnDeviceProgress(int phase, uint32_t done, uint32_t total) {
   int percent = send::ProgressPercent(done, total, runningCounter_);
   if (phase != lastPhase_) {
@@ -454,19 +441,6 @@ std::string CQLUI::ConvertToSpeech(const std::string& source, bool& cancelled) {
   // reports the failure.
   cancelled = false;
   return {};
-}
-
-bool CQLUI::ChooseAudioRange(const std::string& source, const std::string& devicePath, int32_t& start, int32_t& end) {
-  (void)devicePath;
-  uint64_t size = 0;
-  if (!ProgramUtilities::ReadFileSize(source, size)) {
-    ShowMessage("Error getting source file size.");
-    return false;
-  }
-  // Without the range dialog the whole book is sent.
-  start = 0;
-  end = -1;
-  return true;
 }
 
 }  // namespace app

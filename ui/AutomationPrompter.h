@@ -11,7 +11,10 @@
 // (the queue dialog: sendnow, sendaudio, browse, delete, close; the note
 // synchronisation's confirmation: ok, cancel; its conflict question: device,
 // pc, stop, skip, cancel; its folder chooser: cancel or a folder path; the
-// notice after a firmware update: enter or ok to show it again, else it is left).
+// notice after a firmware update: enter or ok to show it again, else it is left;
+// a talking book's range dialog: cancel, or range=F-T for From point F through
+// point T counted from 1, else what it selects when it opens; a protected
+// audio book's range dialog: cancel, else what it selects when it opens).
 #include <deque>
 #include <memory>
 #include <string>

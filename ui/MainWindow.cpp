@@ -118,6 +118,7 @@ MainWindow::MainWindow(app::CQLUI& controller, AutomationPrompter* automation)
   if (automation_) automationNotes_ = std::make_unique<AutomationNoteDialogs>(*automation_);
   controller_.SetNoteDialogs(automationNotes_ ? static_cast<notes::NoteDialogs*>(automationNotes_.get()) : &noteDialogs_);
   controller_.SetQueueDialog(this);
+  controller_.SetBookDialogs(&bookDialogs_);
   controller_.LoadRecentFolders();
   // The PC browser opens where the user last was, else at home.
   std::string start = controller_.Settings().SourceDir;
@@ -140,6 +141,7 @@ MainWindow::~MainWindow() {
   controller_.SetDialogs(nullptr);
   controller_.SetNoteDialogs(nullptr);
   controller_.SetQueueDialog(nullptr);
+  controller_.SetBookDialogs(nullptr);
   controller_.SetView(nullptr);
 }
 

@@ -12,6 +12,7 @@
 #include "app/DeviceDialogs.h"
 #include "app/MainView.h"
 #include "ui/SyncDialogs.h"
+#include "ui/WxBookDialogs.h"
 #include "send/QueueDialogModel.h"
 
 class wxButton;
@@ -103,6 +104,7 @@ class MainWindow : public wxDialog, public app::MainView, public app::DeviceDial
   WxNoteDialogs noteDialogs_{this};
   std::unique_ptr<AutomationNoteDialogs> automationNotes_;
   CDisconnectNoticeDlg* notice_ = nullptr;  // while the notice is up
+  WxBookDialogs bookDialogs_{this, automation_};
 };
 
 // The spoken name of the device list showing a device folder.

@@ -169,7 +169,7 @@ TEST_F(QueueTest, ABookThatCannotBeSentStopsTheBooksAfterItButNotTheFiles) {
   EXPECT_TRUE(Queued("DTBS/A Book/book.opf"));
   EXPECT_TRUE(Queued("DTBS/B Book/ncc.html"));
   int bookMessages = 0;
-  for (const auto& t : prompter.Texts()) bookMessages += t.find("talking book") != std::string::npos;
+  for (const auto& t : prompter.Texts()) bookMessages += t.find("Digital Talking Book navigation info.") != std::string::npos;
   EXPECT_EQ(bookMessages, 1) << "the first book failed; the one after it was not tried";
   EXPECT_TRUE(CardHas("letter.txt")) << "a book that stays does not hold the other files back";
   EXPECT_FALSE(Queued("letter.txt"));

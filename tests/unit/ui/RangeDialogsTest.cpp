@@ -12,6 +12,7 @@
 #include "support/TempDir.h"
 #include "ui/AudioRangeDlg.h"
 #include "ui/BookRangeDlg.h"
+#include "ui/WxBookDialogs.h"
 
 namespace {
 
@@ -91,6 +92,34 @@ TEST_F(BookRangeDlgTest, OnlyAMediumHoldingTheBookClosesIt) {
   });
   EXPECT_EQ(dialog.Run(), wxID_CANCEL);
   EXPECT_EQ(range.fromId, -1);
+}
+
+// The main window's book dialogs reach the dialog that is open: the medium
+// of another volume leaves it open, the book's own medium or the device closes it.
+TEST_F(BookRangeDlgTest, TheOpenDialogClosesWhenItsBooksMediumOrTheDeviceGoes) {
+  struct Case {
+    std::function<void(ui::WxBookDialogs&)> removal;
+  } cases[] = {
+      {[](ui::WxBookDialogs& d) { d.MediumLeft("/media/cd"); }},
+      {[](ui::WxBookDialogs& d) { d.DeviceGone(); }},
+  };
+  for (const Case& c : cases) {
+    Range(3 * MiB);
+    range.bookPath = "/media/cd/ncc.html";
+    ui::WxBookDialogs dialogs(nullptr, nullptr);
+    bool stillOpen = false;
+    wxTheApp->CallAfter([&] {
+      dialogs.MediumLeft("/media/usb");
+      auto* open = dynamic_cast<wxDialog*>(wxWindow::FindWindowById(res::IDD_BOOK_RANGE));
+      stillOpen = open && open->IsModal();
+      c.removal(dialogs);
+      // A dialog that did not close ends here, so the test never hangs.
+      if (open && open->IsModal()) open->EndModal(wxID_OK);
+    });
+    EXPECT_FALSE(dialogs.ChooseBookRange(range));
+    EXPECT_TRUE(stillOpen) << "another volume's medium leaves the dialog open";
+    EXPECT_EQ(range.fromId, -1);
+  }
 }
 
 TEST_F(BookRangeDlgTest, NothingFitsEndsBeforeShowing) {

@@ -1,0 +1,88 @@
+// Talking books with the real program: a book handed to the running window
+// goes through the staged reader and its range dialog (answered by the
+// automation seam), and a text book sent from the command line lands as text.
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "AudioFormat.h"
+#include "MonoAudioFile.h"
+#include "QlRun.h"
+#include "TestBooks.h"
+#include "send/SendRules.h"
+
+using e2e::FirstInstance;
+using e2e::QlSandbox;
+namespace fs = std::filesystem;
+
+namespace {
+
+double Mp3Seconds(const std::string& path) {
+  reader::MonoAudioFile decoder;
+  std::string error;
+  if (!decoder.Open(path, error)) return -1;
+  std::vector<float> buffer(4096);
+  size_t samples = 0;
+  while (size_t got = decoder.Read(buffer.data(), buffer.size())) samples += got;
+  return static_cast<double>(samples) / reader::kOutputRate;
+}
+
+// The end of the last clip of a section's SMIL file: its length as played.
+double SmilSeconds(const std::string& smil) {
+  const std::string text = testing_support::TempDir::Read(smil);
+  const std::string key = "clip-end=\"npt=";
+  size_t at = text.rfind(key);
+  return at == std::string::npos ? -1 : std::atof(text.c_str() + at + key.size());
+}
+
+// A DAISY 2.02 audio book of three sections, one SMIL file each.
+std::string MakeAudioBook(const std::string& folder) {
+  reader_test::BookPlan plan;
+  plan.identifier = "urn:e2e:audio";
+  plan.title = "A Small Book";
+  plan.sections = {{"A Small Book", "By the test suite.", 0, 1},
+                   {"Chapter One", "The first chapter begins here.", 0, 1},
+                   {"Chapter Two", "The second chapter ends the book.", 0, 1}};
+  return reader_test::MakeDaisy202(plan, folder);
+}
+
+TEST(QlBooksTest, AnAudioRangeChosenInTheWindowLandsAsOneMp3) {
+  QlSandbox box;
+  std::string card = box.AttachCard();
+  std::string book = MakeAudioBook(box.Dir() / "pc/audio book");
+  ASSERT_FALSE(book.empty());
+  FirstInstance first(box, "range=2-3");
+  ASSERT_TRUE(box.WaitForLog("device list: ")) << box.Log();
+  EXPECT_EQ(box.Run({"/q", "/qlfolder", "\\Books", book}), 0) << box.Log();
+  EXPECT_NE(box.Log().find("book range dialog: A Small Book|Chapter One|Chapter Two|"), std::string::npos) << box.Log();
+  std::string onCard = card + "/Books/" + send::MakeDeviceName("urn:e2e:audio");
+  ASSERT_TRUE(fs::exists(onCard)) << box.Log();
+  double expected = SmilSeconds(fs::path(book).parent_path() / "s1.smil") + SmilSeconds(fs::path(book).parent_path() / "s2.smil");
+  EXPECT_NEAR(Mp3Seconds(onCard), expected, 0.2);
+}
+
+TEST(QlBooksTest, CancelInTheRangeDialogSendsNothing) {
+  QlSandbox box;
+  std::string card = box.AttachCard();
+  std::string book = MakeAudioBook(box.Dir() / "pc/audio");
+  ASSERT_FALSE(book.empty());
+  FirstInstance first(box, "cancel");
+  ASSERT_TRUE(box.WaitForLog("device list: ")) << box.Log();
+  EXPECT_EQ(box.Run({"/q", "/qlfolder", "\\Books", book}), 1) << box.Log();
+  EXPECT_NE(box.Log().find("book range dialog: "), std::string::npos) << box.Log();
+  EXPECT_FALSE(fs::exists(card + "/Books/" + send::MakeDeviceName("urn:e2e:audio")));
+  EXPECT_EQ(box.Log().find("message: "), std::string::npos) << "Cancel is no failure to report";
+}
+
+TEST(QlBooksTest, ATextBookFromTheCommandLineLandsAsTextUnderItsIdentifier) {
+  QlSandbox box;
+  std::string card = box.AttachCard();
+  reader_test::BookPlan plan = reader_test::StandardBook(false);
+  plan.identifier = "urn:e2e:text";
+  std::string book = reader_test::MakeDaisy3(plan, box.Dir() / "pc/text");
+  ASSERT_FALSE(book.empty());
+  EXPECT_EQ(box.Run({"/q", book}), 0) << box.Log();
+  std::string text = testing_support::TempDir::Read(card + "/" + send::MakeDeviceName("urn:e2e:text"));
+  EXPECT_NE(text.find("The second chapter ends the book."), std::string::npos) << box.Log();
+}
+
+}  // namespace
