@@ -1,10 +1,14 @@
 // qll end to end: the launcher as a real process reacting to simulated cards
 // (qlcard attach/detach) and to volume changes fed through its test FIFO,
 // with the real ql or a stand-in that records how it was started.
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -245,6 +249,37 @@ TEST_F(StandInFixture, AMediumArrivingAndLeavingIsToldWithItsVolume) {
   EXPECT_EQ(Count(LogText(), "Change effects media only.\r\n"), 3u) << LogText();
   EXPECT_EQ(Count(LogText(), "QLT"), 0u) << "media changes have no decision lines";
   platform::KillProcess(firstQl);
+}
+
+TEST_F(StandInFixture, AVolumeReallyMountedAndUnmountedIsToldToTheRunningQl) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  // A mount namespace of this test's own: nobody else on the machine sees
+  // the volumes, and they vanish with the test.
+  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    GTEST_SKIP() << "no private mount namespace here";
+  // /media is where the desktop shows the volumes users mount.
+  ASSERT_EQ(mount("qlltest", "/media", "tmpfs", 0, "size=1m,mode=0755"), 0) << strerror(errno);
+  const std::string volume = "/media/QLL STICK: été";
+  ASSERT_EQ(mkdir(volume.c_str(), 0755), 0);
+  int firstQl = platform::StartProcess({folder + "/ql"});
+  ASSERT_TRUE(WaitUntil(TransferRunning, 10000));
+  Launcher qll(folder + "/qll");
+  ASSERT_TRUE(qll.WaitReady());
+
+  // ramfs: the desktop hides tmpfs mounts as the system's own.
+  ASSERT_EQ(mount("qlltest", volume.c_str(), "ramfs", 0, nullptr), 0) << strerror(errno);
+  EXPECT_TRUE(WaitUntil([&] { return Record() == "\n/devchange\n"; }, 10000)) << Record();
+  ASSERT_EQ(umount(volume.c_str()), 0) << strerror(errno);
+  EXPECT_TRUE(WaitUntil([&] { return Record() == "\n/devchange\n/devchange\n"; }, 10000)) << Record();
+  const std::string log = LogText();
+  EXPECT_NE(log.find(": Device arrival\r\nDevice type: logical volume\r\nVolume = " + volume +
+                     "\r\nChange effects entire drive.\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(": Device removal complete\r\nDevice type: logical volume\r\nVolume = " + volume), std::string::npos)
+      << log;
+  platform::KillProcess(firstQl);
+  umount("/media");
 }
 
 }  // namespace
