@@ -101,6 +101,7 @@ class VolumeMonitorSource : public EventSource {
 
   static void OnMountRemoved(GVolumeMonitor*, GMount* mount, gpointer self) {
     auto* s = static_cast<VolumeMonitorSource*>(self);
+    if (g_mount_is_shadowed(mount)) return;  // never told as arrived either
     const std::string path = PathOf(mount);
     Known k;
     // The drive may be gone already: what was learnt at arrival counts.

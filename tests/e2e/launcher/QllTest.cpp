@@ -50,9 +50,14 @@ std::vector<Proc> ChildrenOf(int parent) {
   return children;
 }
 
-// Whether the process watches a folder with inotify: the launcher does so
-// before it looks at anything, so a card attached afterwards is never missed.
-bool WatchesFolders(int pid) {
+// Whether the process watches the folder with inotify: the launcher does so
+// once its other sources are up and before it looks at anything, so a card
+// attached or a volume mounted afterwards is never missed.
+bool WatchesFolder(int pid, const std::string& folder) {
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0) return false;
+  char inode[32];
+  snprintf(inode, sizeof inode, "ino:%llx ", static_cast<unsigned long long>(st.st_ino));
   std::string fds = "/proc/" + std::to_string(pid) + "/fd";
   DIR* dir = opendir(fds.c_str());
   if (!dir) return false;
@@ -60,7 +65,9 @@ bool WatchesFolders(int pid) {
   while (dirent* e = readdir(dir)) {
     char target[256];
     ssize_t n = readlink((fds + "/" + e->d_name).c_str(), target, sizeof target - 1);
-    if (n > 0 && std::string(target, static_cast<size_t>(n)) == "anon_inode:inotify") found = true;
+    if (n <= 0 || std::string(target, static_cast<size_t>(n)) != "anon_inode:inotify") continue;
+    std::string info = TempDir::Read("/proc/" + std::to_string(pid) + "/fdinfo/" + e->d_name);
+    if (info.find(inode) != std::string::npos) found = true;
   }
   closedir(dir);
   return found;
@@ -77,13 +84,22 @@ class Launcher {
     for (const Proc& c : children) kill(c.pid, SIGKILL);
   }
   int Pid() const { return pid_; }
+  // Ready once it watches the folder of attached cards.
   bool WaitReady() const {
-    return WaitUntil([this] { return WatchesFolders(pid_); }, 10000);
+    const std::string cards = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/quillet-transfer/cards";
+    return WaitUntil([&] { return WatchesFolder(pid_, cards); }, 10000);
   }
   bool Running() { return !platform::WaitForProcess(pid_, 0).has_value(); }
 
  private:
   int pid_ = -1;
+};
+
+// A process started by the test, ended with it.
+struct Started {
+  explicit Started(const std::vector<std::string>& argv) : pid(platform::StartProcess(argv)) {}
+  ~Started() { platform::KillProcess(pid); }
+  int pid;
 };
 
 std::string Stage(const std::string& name) { return std::string(QUILLET_STAGE_DIR) + "/" + name; }
@@ -231,7 +247,7 @@ TEST_F(StandInFixture, AMediumArrivingAndLeavingIsToldWithItsVolume) {
   const std::string fifo = box.Dir() / "feed";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   ScopedEnv feedEnv("QLL_EVENT_FEED", fifo);
-  int firstQl = platform::StartProcess({folder + "/ql"});
+  Started firstQl({folder + "/ql"});
   ASSERT_TRUE(WaitUntil(TransferRunning, 10000));
   Launcher qll(folder + "/qll");
   ASSERT_TRUE(qll.WaitReady());
@@ -243,12 +259,16 @@ TEST_F(StandInFixture, AMediumArrivingAndLeavingIsToldWithItsVolume) {
   ASSERT_EQ(write(feed, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
   close(feed);
 
-  const std::string expected = "\n/mediachange\t" + volume + "\n/mediachange\t!" + volume + "\n";
+  // Each change is a ql of its own, started without waiting: they may run
+  // in either order (ql asks the device and the folder itself).
   EXPECT_TRUE(WaitUntil([&] { return Count(LogText(), "Device Change at") == 4; })) << LogText();
-  EXPECT_EQ(Record(), expected) << "a medium without a volume and a port start nothing";
+  EXPECT_TRUE(WaitUntil([&] { return Count(Record(), "\n") == 3; })) << Record();
+  EXPECT_EQ(Count(Record(), "\n/mediachange\t" + volume + "\n"), 1u) << Record();
+  EXPECT_EQ(Count(Record(), "\n/mediachange\t!" + volume + "\n"), 1u) << Record();
+  EXPECT_TRUE(WaitUntil([&] { return ChildrenOf(qll.Pid()).empty(); })) << "both were reaped";
+  EXPECT_EQ(Count(Record(), "\n"), 3u) << "a medium without a volume and a port start nothing\n" << Record();
   EXPECT_EQ(Count(LogText(), "Change effects media only.\r\n"), 3u) << LogText();
   EXPECT_EQ(Count(LogText(), "QLT"), 0u) << "media changes have no decision lines";
-  platform::KillProcess(firstQl);
 }
 
 TEST_F(StandInFixture, AVolumeReallyMountedAndUnmountedIsToldToTheRunningQl) {
@@ -261,7 +281,7 @@ TEST_F(StandInFixture, AVolumeReallyMountedAndUnmountedIsToldToTheRunningQl) {
   ASSERT_EQ(mount("qlltest", "/media", "tmpfs", 0, "size=1m,mode=0755"), 0) << strerror(errno);
   const std::string volume = "/media/QLL STICK: été";
   ASSERT_EQ(mkdir(volume.c_str(), 0755), 0);
-  int firstQl = platform::StartProcess({folder + "/ql"});
+  Started firstQl({folder + "/ql"});
   ASSERT_TRUE(WaitUntil(TransferRunning, 10000));
   Launcher qll(folder + "/qll");
   ASSERT_TRUE(qll.WaitReady());
@@ -278,7 +298,6 @@ TEST_F(StandInFixture, AVolumeReallyMountedAndUnmountedIsToldToTheRunningQl) {
       << log;
   EXPECT_NE(log.find(": Device removal complete\r\nDevice type: logical volume\r\nVolume = " + volume), std::string::npos)
       << log;
-  platform::KillProcess(firstQl);
   umount("/media");
 }
 
