@@ -38,7 +38,7 @@ TEST(StagingTest, TheProgramReportsItsVersionText) {
 TEST(StagingTest, TheProgramFolderHoldsWhatAnInstallationHolds) {
   const std::string stage = QUILLET_STAGE_DIR;
   const char* files[] = {
-      "ql", "qlcard", "tlr", "DvLink.so", "ql_doc.htm", "ql_doc.txt", "sections.ini",
+      "ql", "qll", "qlcard", "tlr", "DvLink.so", "ql_doc.htm", "ql_doc.txt", "sections.ini",
       "common/ovr/bin/tne.so", "common/ovr/bin/murmex.so", "common/ovr/bin/qbx.so", "common/ovr/bin/qbxusrev.bin",
       "common/ovr/bin/qlupdate.so", "common/ovr/bin/update.ini", "common/installed/Tomeline Reader.ini",
       "Sounds/C5.wav", "Sounds/D5.wav", "Sounds/E5.wav", "Sounds/F5.wav", "Sounds/G5.wav", "Sounds/A5.wav",
