@@ -136,6 +136,7 @@ bool ShellIntegration::RemoveOwnFile(const std::string& path) {
 void ShellIntegration::RegisterShellEntries(bool on) {
   std::string applications = places_.dataHome + "/applications";
   std::string autostart = places_.AutostartEntry();
+  if (on && programs_.program.empty()) return;  // an unknown program path is never written
   if (on) {
     if (WriteOwnFile(places_.ApplicationEntry(), ApplicationEntryText(programs_.program), 0644)) {
       RefreshDesktopDatabase();
@@ -240,6 +241,7 @@ bool ShellIntegration::RefreshMimeDatabase() {
 bool ShellIntegration::RegisterFileTypes(bool on) {
   std::string mimeApps = places_.MimeAppsList();
   if (on) {
+    if (programs_.program.empty()) return false;
     if (!WriteOwnFile(places_.MimePackage(), MimePackageText(), 0644)) return false;
     if (!RefreshMimeDatabase()) return false;
     for (const std::string& type : kBrailleTypes) {
@@ -271,6 +273,7 @@ bool ShellIntegration::RegisterFileTypes(bool on) {
 }
 
 bool ShellIntegration::FollowProgram() {
+  if (programs_.program.empty()) return false;
   std::string old;
   if (!ReadSmallFile(places_.ApplicationEntry(), old) || !IsOurs(old)) return false;
   if (old == ApplicationEntryText(programs_.program)) return false;

@@ -263,6 +263,14 @@ TEST_F(ShellIntegrationTest, CacheToolsRunWithTheUsersFoldersAndMayBeMissing) {
   EXPECT_FALSE(Exists("config/mimeapps.list")) << "registration stops at its first failing step";
 }
 
+TEST_F(ShellIntegrationTest, AnUnknownProgramPathWritesNothing) {
+  const auto before = HomeSnapshot();
+  shell::ShellIntegration s(places_, shell::ProgramFiles{}, tools_);
+  s.RegisterShellEntries(true);
+  EXPECT_FALSE(s.RegisterFileTypes(true));
+  EXPECT_EQ(HomeSnapshot(), before);
+}
+
 TEST_F(ShellIntegrationTest, ALinkedMimeappsListStaysALink) {
   std::string kept = dir_.Write("dotfiles/mimeapps.list", "[Default Applications]\ntext/plain=ed.desktop;\n");
   fs::create_symlink(kept, Home("config/mimeapps.list"));
