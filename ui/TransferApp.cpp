@@ -17,6 +17,7 @@
 #include "platform/HandoffSocket.h"
 #include "platform/Signals.h"
 #include "platform/SingleInstance.h"
+#include "shell/ShellIntegration.h"
 #include "ui/AutomationPrompter.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressDlg.h"
@@ -122,6 +123,14 @@ bool NeedsToolkit(const app::TransferCommandLine& line) {
   return !(commandLineSend && line.quiet && line.noProgress);
 }
 
+// The desktop integration for the running program: its own path and the
+// launcher beside it.
+shell::ShellIntegration ShellFor(app::ProgramUtilities& utilities, shell::DatabaseTools& tools) {
+  shell::ProgramFiles programs = shell::ProgramFiles::InFolder(utilities.GetProgramFolder());
+  programs.program = utilities.GetModulePath();
+  return shell::ShellIntegration(shell::ShellPlaces::FromEnvironment(), programs, tools);
+}
+
 }  // namespace
 
 int TransferApp::Run(int argc, char** argv) {
@@ -161,12 +170,23 @@ int TransferApp::Run(int argc, char** argv) {
     window.Settings().Load(*store, utilities.GetTempFolder());
     window.SetConfigStore(store.get());
 
+    shell::SystemDatabaseTools databaseTools;
     if (line.init) {
       window.Settings().Sounds = 0;
       window.InitializeComponents();
+      // Registered even when a component failed to start: the desktop
+      // entries do not depend on them, and this run is how they are made.
+      shell::ShellIntegration shell = ShellFor(utilities, databaseTools);
+      shell.RegisterShellEntries(true);
+      shell.RegisterFileTypes(true);
     } else if (line.uninit) {
-      // The desktop entries are removed by the shell integration.
+      shell::ShellIntegration shell = ShellFor(utilities, databaseTools);
+      shell.RegisterFileTypes(false);
+      shell.RegisterShellEntries(false);
     } else {
+      // Entries written for a program in another folder follow this one;
+      // when they are current this reads one small file.
+      ShellFor(utilities, databaseTools).FollowProgram();
       window.SetUpdated(line.updated);
       if (!window.InitializeComponents()) {
         exitCode = 1;
