@@ -1,5 +1,7 @@
 #include "ui/OptionsSheet.h"
 
+#include <gtk/gtk.h>
+
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -40,6 +42,20 @@ wxTextCtrl* Edit(wxWindow* page, wxSizer* sizer, int id, const char* label, std:
   NameForScreenReader(edit, caption->GetLabel());
   edit->Bind(wxEVT_TEXT, [edit, &value](wxCommandEvent&) { value = edit->GetValue().utf8_string(); });
   return edit;
+}
+
+// GTK gives the stock OK and Cancel the letters O and C, which the pages'
+// "Use s&ounds" and "Synchronize notes when &connecting" use: Alt+O would
+// then only move between the two instead of ticking the box. The sheet's
+// buttons go without letters; Enter and Escape are their keys.
+void WithoutMnemonic(wxWindow* button, const char* label) {
+  if (!button) return;
+  GtkButton* gtk = GTK_BUTTON(button->GetHandle());
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_button_set_use_stock(gtk, FALSE);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  gtk_button_set_use_underline(gtk, FALSE);
+  gtk_button_set_label(gtk, label);
 }
 
 void Run(wxButton* button, std::function<void()> action) {
@@ -185,6 +201,8 @@ COptionsSheet::COptionsSheet(wxWindow* parent, app::OptionsSheetModel& sheet, ap
   book->AddPage(sections_, "Sections");
   book->AddPage(advanced_, "Advanced");
   CreateButtons(wxOK | wxCANCEL);
+  WithoutMnemonic(FindWindow(wxID_OK), "OK");
+  WithoutMnemonic(FindWindow(wxID_CANCEL), "Cancel");
   LayoutDialog();
   MarkAsDialog(this);
 

@@ -4,6 +4,7 @@
 #include "ui/OptionsSheet.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/bookctrl.h>
 #include <wx/button.h>
@@ -133,8 +134,12 @@ TEST_F(OptionsSheetTest, ThreePagesWithEveryControlOnItsPageAndNoApplyOrHelp) {
   EXPECT_EQ(book->GetPageText(2), "Advanced");
   EXPECT_EQ(sheet->FindWindow(wxID_APPLY), nullptr);
   EXPECT_EQ(sheet->FindWindow(wxID_HELP), nullptr);
-  EXPECT_NE(sheet->FindWindow(wxID_OK), nullptr);
-  EXPECT_NE(sheet->FindWindow(wxID_CANCEL), nullptr);
+  // OK and Cancel take no letter from the pages (GTK's own OK is Alt+O, as "Use s&ounds").
+  for (int id : {wxID_OK, wxID_CANCEL}) {
+    wxWindow* button = sheet->FindWindow(id);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(gtk_button_get_use_underline(GTK_BUTTON(button->GetHandle()))) << id;
+  }
   for (const app::OptionControl& c : app::OptionControls()) {
     wxWindow* page = book->GetPage(static_cast<size_t>(c.page));
     wxWindow* control = page->FindWindow(c.id);
