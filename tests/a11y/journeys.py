@@ -338,6 +338,25 @@ JOURNEYS = {
         selected(1),
         on_pc("a.txt", present=False), on_pc("b.txt", present=False),
     ]),
+    # A folder that does not exist is refused with a message; the focus goes back to the folder box.
+    "retrieve_invalid_folder": dict(card_files=[("NOTES/a.txt", "a"), ("NOTES/b.txt", "b")], steps=[
+        key("alt+f"), item("ql_doc.txt"),
+        key("Down"), key("Down"), item("NOTES <folder>"),
+        key("Return"),
+        heard("object:property-change:accessible-name", "table", "Quillet files in NOTES"),
+        key("Down"), selected(1),
+        key("Menu"), key("t"),
+        window("dialog", "Select Folder"),
+        focus("text", "Folder", window="Select Folder"),
+        key("ctrl+a"), type_text("/nonexistent-folder"),
+        key("Return"),
+        window("alert", "Quillet Transfer"),
+        key("Return"),
+        focus("text", "Folder", window="Select Folder"),
+        key("Escape"),
+        focus("table", "Quillet files in NOTES"),
+        on_pc("a.txt", present=False), on_pc("b.txt", present=False),
+    ]),
     # Files sent while the Quillet is away wait in the queue; its dialog lists them,
     # Delete removes only the chosen one, and Send Now delivers the rest on arrival.
     "queue_dialog": dict(files=THREE, attached=False, steps=[
