@@ -17,6 +17,7 @@
 #include "app/MainView.h"
 #include "app/Progress.h"
 #include "app/RecentFolders.h"
+#include "app/SettingsWindows.h"
 #include "app/ProgramUtilities.h"
 #include "app/Prompter.h"
 #include "app/StartupComponents.h"
@@ -288,6 +289,17 @@ class CQLUI {
   // The update tool and the device's firmware calls; the real ones unless a test gives its own.
   void SetUpdateHost(update::UpdateHost* host) { updateHost_ = host; }
 
+  // The Options sheet, About, the library information and the manual
+  // (app/CQLUIOptions.cpp).
+  void SetSettingsWindows(SettingsWindows* windows) { settingsWindows_ = windows; }
+  void ShowOptions();
+  void ShowAbout();
+  void ShowLibraryInfo();
+  void OpenManual();
+  AboutFacts GatherAboutFacts();
+  // app/CQLUIPlayback.cpp (owner: speech15) — the audio engine's playback rate from the settings
+  void ApplyPlaybackRate();
+
   bool IsConnected() const { return deviceHandle_ != 0; }
   uint32_t DeviceHandle() const { return deviceHandle_; }
   uint32_t StartupDeviceHandle() const { return startupDeviceHandle_; }
@@ -368,6 +380,7 @@ class CQLUI {
   bool readerPathSet_ = false;
   // Set while the queued books are sent: an audio book that fits goes whole.
   bool wholeBookMode_ = false;
+  SettingsWindows* settingsWindows_ = nullptr;
 
   // The batch and what the progress callback reads of it.
   std::vector<std::string> batch_;

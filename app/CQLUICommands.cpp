@@ -53,9 +53,9 @@ void CQLUI::OnCommand(int id) {
     case res::ID_FOCUS_PC_LIST:
       if (view_ && !view_->FocusPcFileList()) prompter_.Beep();
       break;
-    case res::IDC_HELP:
-      if (!ProgramUtilities::OpenWithShell(utilities_.GetProgramFolder() + "/ql_doc.htm")) prompter_.Beep();
-      break;
+    case res::IDC_HELP: OpenManual(); break;
+    case res::IDC_OPTIONS: ShowOptions(); break;
+    case res::IDC_ABOUT: ShowAbout(); break;
     case res::IDC_QUEUED:
       ShowQueue();
       UpdateQueuedButton();
@@ -64,8 +64,8 @@ void CQLUI::OnCommand(int id) {
       // Stops the preview; the preview pane comes with its own issue.
       break;
     default:
-      // Commands of parts that are not built yet (options, about, speed
-      // and preview keys) only beep rather than pretend to act.
+      // Commands of parts that are not built yet (speed and preview keys)
+      // only beep rather than pretend to act.
       prompter_.Beep();
       break;
   }

@@ -15,16 +15,17 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include "app/ProgramUtilities.h"
 #include "resources/ids.h"
 #include "ui/Focus.h"
 #include "ui/Labels.h"
+#include "ui/WxPrompter.h"
 
 namespace ui {
 namespace {
 
 constexpr int kNoteList = 1090, kSelectAll = 1091, kSelectNone = 1092;
 constexpr int kNoteName = 1078, kUseDevice = 1076, kUsePc = 1077, kStopSync = 1080;
-constexpr int kFolderText = 1093, kBrowse = 1094;
 constexpr int kConfirmDialog = 155, kWarningDialog = 152, kSelectFolderDialog = 154;
 
 wxString U(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
@@ -189,8 +190,14 @@ notes::ConflictChoice CSyncWarningDlg::Choice(int modalResult) const {
   return notes::ConflictChoice::UseDevice;
 }
 
-CSelectFolderDlg::CSelectFolderDlg(wxWindow* parent, const std::string& prompt, const std::string& folder)
-    : wxDialog(parent, kSelectFolderDialog, "Select Folder") {
+CSelectFolderDlg::CSelectFolderDlg(wxWindow* parent, const std::string& prompt, const std::string& folder,
+                                   app::Prompter* prompter)
+    : wxDialog(parent, kSelectFolderDialog, "Select Folder"), prompt_(prompt), prompter_(prompter) {
+  if (!prompter_) {
+    ownPrompter_ = std::make_unique<WxPrompter>();
+    ownPrompter_->SetMainWindow(this);
+    prompter_ = ownPrompter_.get();
+  }
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(new wxStaticText(this, wxID_ANY, U(prompt)), 0, wxLEFT | wxRIGHT | wxTOP, 10);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -202,12 +209,9 @@ CSelectFolderDlg::CSelectFolderDlg(wxWindow* parent, const std::string& prompt, 
   auto* browse = new wxButton(this, kBrowse, "&Browse...");
   row->Add(browse);
   top->Add(row, 0, wxEXPAND | wxALL, 10);
-  status_ = new wxStaticText(this, wxID_ANY, wxString());
-  top->Add(status_, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
   top->Add(OkCancelButtons(this), 0, wxEXPAND | wxALL, 10);
   SetSizerAndFit(top);
   MarkAsDialog(this);
-  MarkAsStatusBar(status_);
   if (AtkObject* atk = gtk_widget_get_accessible(GetHandle())) atk_object_set_description(atk, prompt.c_str());
   browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); });
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
@@ -215,24 +219,27 @@ CSelectFolderDlg::CSelectFolderDlg(wxWindow* parent, const std::string& prompt, 
   folder_->SelectAll();
 }
 
+CSelectFolderDlg::~CSelectFolderDlg() = default;
+
 void CSelectFolderDlg::OnOk() {
   if (wxDirExists(folder_->GetValue())) {
     EndModal(wxID_OK);
     return;
   }
-  // Said on the dialog's status line; the focus stays in the box to correct it.
-  wxBell();
-  status_->SetLabel("This folder does not exist.");
+  FocusReturn back(this);
+  app::ProgramUtilities::ShowMessageBox(*prompter_, "Invalid folder name.");
+  back.Restore();
+  // The focus goes back to the box to correct it.
   folder_->SetFocus();
+  folder_->SelectAll();
 }
 
 void CSelectFolderDlg::OnBrowse() {
   FocusReturn back(this);
-  wxDirDialog dlg(this, "Select Folder", folder_->GetValue(), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
-  if (dlg.ShowModal() == wxID_OK) {
-    folder_->SetValue(dlg.GetPath());
-    status_->SetLabel(wxString());
-  }
+  // The desktop's folder chooser, titled with the prompt, starting in the
+  // folder typed so far.
+  wxDirDialog dlg(this, U(prompt_), folder_->GetValue(), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+  if (dlg.ShowModal() == wxID_OK) folder_->SetValue(dlg.GetPath());
   back.Restore();
 }
 

@@ -3,6 +3,7 @@
 // the question about a note changed on both sides (152), and the choice of a
 // PC folder for retrieved files. They show what notes/SyncDialogs builds and
 // give back what the user chose.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,13 @@ class wxRadioButton;
 class wxStaticText;
 class wxTextCtrl;
 
+namespace app {
+class Prompter;
+}
+
 namespace ui {
+
+class WxPrompter;
 
 class CSyncConfirmDlg : public wxDialog {
  public:
@@ -48,17 +55,26 @@ class CSyncWarningDlg : public wxDialog {
   wxRadioButton* stop_ = nullptr;
 };
 
+// "Select Folder" (154): a PC folder typed or chosen with the desktop's
+// folder chooser. OK takes only an existing folder; otherwise "Invalid folder
+// name." is shown (through `prompter`, by default a message box over the
+// dialog) and the focus goes back to the folder box.
 class CSelectFolderDlg : public wxDialog {
  public:
-  CSelectFolderDlg(wxWindow* parent, const std::string& prompt, const std::string& folder);
+  static constexpr int kFolderText = 1083, kBrowse = 1084;
+  CSelectFolderDlg(wxWindow* parent, const std::string& prompt, const std::string& folder,
+                   app::Prompter* prompter = nullptr);
+  ~CSelectFolderDlg() override;
   std::string Folder() const;
 
  private:
   void OnOk();
   void OnBrowse();
 
+  std::string prompt_;
+  std::unique_ptr<WxPrompter> ownPrompter_;
+  app::Prompter* prompter_;
   wxTextCtrl* folder_ = nullptr;
-  wxStaticText* status_ = nullptr;
 };
 
 // The note dialogs over a parent window, each bracketed by FocusReturn.

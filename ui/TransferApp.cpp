@@ -20,6 +20,7 @@
 #include "shell/ShellIntegration.h"
 #include "ui/AutomationPrompter.h"
 #include "ui/MainWindow.h"
+#include "ui/OptionsSheet.h"
 #include "ui/ProgressDlg.h"
 #include "ui/WxPrompter.h"
 
@@ -80,6 +81,8 @@ int RunInteractive(app::CQLUI& window, WxPrompter* wxPrompter, AutomationPrompte
   if (wxPrompter) wxPrompter->SetMainWindow(&frame);
   ProgressDialogFactory progress(&frame);
   window.SetProgressFactory(&progress);
+  WxSettingsWindows settingsWindows(&frame);
+  window.SetSettingsWindows(&settingsWindows);
 
   // The hand-off endpoint exists exactly while the window does.
   app::HandoffReceiver receiver(window);
@@ -104,6 +107,7 @@ int RunInteractive(app::CQLUI& window, WxPrompter* wxPrompter, AutomationPrompte
   poll.Stop();
   server.Close();
   window.SetProgressFactory(nullptr);
+  window.SetSettingsWindows(nullptr);
   if (wxPrompter) wxPrompter->SetMainWindow(nullptr);
   return 0;
 }

@@ -6,6 +6,7 @@ AT-SPI.
 
 Usage: journeys.py STAGE-FOLDER [JOURNEY-NAME...]"""
 import os
+import subprocess
 import sys
 import traceback
 
@@ -102,6 +103,21 @@ def dialog_text(title, text):
 def named_controls(window_role=None, window_name=None):
     """The window (by default the active one) has no control that can take the focus without a name."""
     return ("named", window_role, window_name)
+
+
+def focused_text(*parts):
+    """The focused text control holds each of these texts."""
+    return ("focused_text", parts)
+
+
+def closes():
+    """ql is closed with Alt+F4, as a user closes a window, and ends."""
+    return ("closes",)
+
+
+def setting(name, value):
+    """After ql ended, its settings file holds name=value in the group Settings."""
+    return ("setting", name, value)
 
 
 # Test hosts: programs under the test binaries that show a window ql does not open yet.
@@ -322,6 +338,25 @@ JOURNEYS = {
         selected(1),
         on_pc("a.txt", present=False), on_pc("b.txt", present=False),
     ]),
+    # A folder that does not exist is refused with a message; the focus goes back to the folder box.
+    "retrieve_invalid_folder": dict(card_files=[("NOTES/a.txt", "a"), ("NOTES/b.txt", "b")], steps=[
+        key("alt+f"), item("ql_doc.txt"),
+        key("Down"), key("Down"), item("NOTES <folder>"),
+        key("Return"),
+        heard("object:property-change:accessible-name", "table", "Quillet files in NOTES"),
+        key("Down"), selected(1),
+        key("Menu"), key("t"),
+        window("dialog", "Select Folder"),
+        focus("text", "Folder", window="Select Folder"),
+        key("ctrl+a"), type_text("/nonexistent-folder"),
+        key("Return"),
+        window("alert", "Quillet Transfer"),
+        key("Return"),
+        focus("text", "Folder", window="Select Folder"),
+        key("Escape"),
+        focus("table", "Quillet files in NOTES"),
+        on_pc("a.txt", present=False), on_pc("b.txt", present=False),
+    ]),
     # Files sent while the Quillet is away wait in the queue; its dialog lists them,
     # Delete removes only the chosen one, and Send Now delivers the rest on arrival.
     "queue_dialog": dict(files=THREE, attached=False, steps=[
@@ -366,6 +401,112 @@ JOURNEYS = {
         key("BackSpace"),
         heard("object:property-change:accessible-name", "table", "Quillet files"),
         item("ql_doc.txt"),
+    ]),
+    # The Options sheet through its keys: Ctrl+T opens it on the General page, the mnemonics reach each
+    # control, Ctrl+Tab moves between the pages, Escape leaves every setting as it was.
+    "options_sheet_keys": dict(files=THREE, steps=[
+        focus(*PC_LIST),
+        key("ctrl+t"),
+        window("dialog", OPTIONS),
+        focus("check box", "Send text as line oriented", window=OPTIONS),
+        named_controls(),
+        key("alt+m"), focus("check box", "Send audio files as music", window=OPTIONS),
+        key("alt+n"), focus("check box", "Send file name as title", window=OPTIONS),
+        key("alt+d"), focus("check box", "Prompt when deleting from the Quillet", window=OPTIONS),
+        key("alt+o"), focus("check box", "Use sounds", window=OPTIONS),
+        key("alt+y"), focus("check box", "Send/retrieve notes as synchronized", window=OPTIONS),
+        key("alt+c"), focus("check box", "Synchronize notes when connecting", window=OPTIONS),
+        key("alt+l"), focus("check box", "Send text as line oriented", window=OPTIONS),
+        # The speech settings: the voices first, every control named, Escape back to the page.
+        key("alt+t"),
+        window("dialog", "Synthesized Speech Options"),
+        focus("table", "Voice", window="Synthesized Speech Options"),
+        named_controls(),
+        key("alt+r"), focus("spin button", "Rate (words per minute)", window="Synthesized Speech Options"),
+        key("alt+p"), focus("spin button", "Pitch", window="Synthesized Speech Options"),
+        key("Escape"),
+        # A button's key leaves the focus where it was: it comes back there.
+        focus("check box", "Send text as line oriented", window=OPTIONS),
+        key("ctrl+Tab"), focus("check box", "Use section markers", window=OPTIONS),
+        named_controls(),
+        key("ctrl+Tab"), focus("check box", "Allow Auto Preview", window=OPTIONS),
+        named_controls(),
+        key("alt+w"), focus("check box", "Warn when queueing files", window=OPTIONS),
+        key("alt+c"), focus("check box", "Check for updates at startup", window=OPTIONS),
+        key("alt+b"), focus("check box", "Send DTBs at startup", window=OPTIONS),
+        key("alt+d"), focus("text", "Default Quillet folder", window=OPTIONS),
+        key("alt+p"), focus("text", "Path", window=OPTIONS),
+        key("alt+a"), focus("check box", "Allow Auto Preview", window=OPTIONS),
+        key("ctrl+shift+Tab"), focus("check box", "Use section markers", window=OPTIONS),
+        key("ctrl+shift+Tab"), focus("check box", "Send text as line oriented", window=OPTIONS),
+        key("Escape"),
+        focus(*PC_LIST),
+        closes(),
+        setting("NotSpokenWord", "0"), setting("FileNameAsTitle", "0"), setting("Sounds", "1"),
+        setting("AutoPreview", "1"), setting("WarnWhenQueueing", "1"), setting("PoleForDTBs", "1"),
+        setting("DefFolder", "\\"),
+    ]),
+    # Every setting changed on the sheet with the keys is in settings.ini after exit, in its stored units.
+    "options_round_trip": dict(files=THREE, steps=[
+        focus(*PC_LIST),
+        key("ctrl+t"),
+        focus("check box", "Send text as line oriented", window=OPTIONS),
+        key("alt+l"), key("alt+m"), key("alt+n"), key("alt+d"), key("alt+o"), key("alt+y"), key("alt+c"),
+        focus("check box", "Synchronize notes when connecting", window=OPTIONS),
+        key("ctrl+Tab"), focus("check box", "Use section markers", window=OPTIONS),
+        key("alt+s"),
+        key("ctrl+Tab"), focus("check box", "Allow Auto Preview", window=OPTIONS),
+        key("alt+a"), key("alt+w"), key("alt+c"), key("alt+b"),
+        key("alt+d"), focus("text", "Default Quillet folder", window=OPTIONS),
+        key("ctrl+a"), type_text("Books"),
+        key("alt+p"), focus("text", "Path", window=OPTIONS),
+        # A folder that does not exist keeps the page, with the focus back in the edit.
+        key("ctrl+a"), type_text("/nonexistent-folder"),
+        key("Return"),
+        window("alert", "Quillet Transfer"),
+        key("Return"),
+        focus("text", "Path", window=OPTIONS),
+        key("ctrl+a"), type_text("/tmp"),
+        key("Return"),
+        focus(*PC_LIST),
+        # The new default folder is made on the Quillet and shown.
+        on_card("Books"),
+        closes(),
+        setting("LineOriented", "1"), setting("NotSpokenWord", "1"), setting("FileNameAsTitle", "1"),
+        setting("PromptOnDelete", "0"), setting("Sounds", "0"), setting("SyncNotes", "0"),
+        setting("SyncOnConnect", "0"), setting("UseSections", "0"), setting("AutoPreview", "0"),
+        setting("WarnWhenQueueing", "0"), setting("UpdateAtStartup", "0"), setting("PoleForDTBs", "0"),
+        setting("DefFolder", "\\Books"), setting("TempPath", "/tmp"),
+        # The audio values are untouched and kept in their stored units.
+        setting("TSMScale", "150000"), setting("CompressPausePercent", "50000"), setting("MinPauseMS", "250"),
+    ]),
+    # About: every line in a text the screen reader reads, the Quillet's serial among them.
+    "about_box": dict(files=THREE, steps=[
+        focus(*PC_LIST),
+        key("alt+a"),
+        window("dialog", "About Quillet Transfer"),
+        focus("text", "Versions", window="About Quillet Transfer"),
+        focused_text("Quillet Transfer version ", "Tomeline Reader", "Murmex audio engine version ",
+                     "LAME MP3 Encoder version ", "Quillet serial number: "),
+        named_controls(),
+        key("Escape"),
+        focus(*PC_LIST),
+    ]),
+    # The device library's information from the Advanced page; Escape goes back to its button.
+    "library_information": dict(files=THREE, steps=[
+        key("ctrl+t"),
+        focus("check box", "Send text as line oriented", window=OPTIONS),
+        key("ctrl+Tab"), key("ctrl+Tab"),
+        focus("check box", "Allow Auto Preview", window=OPTIONS),
+        key("alt+i"),
+        window("dialog", "DLL Information"),
+        focus("text", "DLL Information", window="DLL Information"),
+        focused_text("Quillet Transfer version "),
+        named_controls(),
+        key("Escape"),
+        focus("check box", "Allow Auto Preview", window=OPTIONS),
+        key("Escape"),
+        focus(*PC_LIST),
     ]),
     # The "Sections" page of the options, shown by its test host in a dialog "Options".
     "sections_page_keys": dict(host=SECTIONS_HOST, files=[SECTIONS_FILE], steps=[
@@ -677,6 +818,41 @@ def run_step(p, step, log):
         if found != content:
             raise Failure("%s holds %r, not %r" % (name, found, content))
         log.append("%s as expected" % name)
+        return
+    if what == "focused_text":
+        def text():
+            f = p.focus()
+            return _safe(lambda: Atspi.Text.get_text(f, 0, -1), "") if f is not None else ""
+        wait_for(lambda: all(part in text() for part in step[1]), 5,
+                 "the focused text to hold %r (it holds %r)" % (step[1], text()))
+        log.append("the focused text holds %r" % (step[1],))
+        return
+    if what == "closes":
+        # The window manager may still be busy with a window that just closed:
+        # a key it lost is pressed once more.
+        pump(0.5)
+        p.key("alt+F4")
+        try:
+            code = p.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            p.key("alt+F4")
+            code = p.proc.wait(20)
+        log.append("ql ended with %d" % code)
+        return
+    if what == "setting":
+        _, name, value = step
+        path = os.path.join(p.env["XDG_CONFIG_HOME"], "OVR", "Quillet Transfer", "settings.ini")
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        group, found = None, None
+        for line in lines:
+            if line.startswith("["):
+                group = line.strip("[]")
+            elif group == "Settings" and line.split("=", 1)[0].strip() == name:
+                found = line.split("=", 1)[1].strip()
+        if found != value:
+            raise Failure("settings.ini has %s=%r, not %r" % (name, found, value))
+        log.append("%s=%s" % (name, value))
         return
     if what == "named":
         problems = unnamed_focusable(p, step[1], step[2])

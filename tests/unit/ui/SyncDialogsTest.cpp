@@ -10,7 +10,11 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
+
+#include "app/ScriptedPrompter.h"
 
 #include "support/TempDir.h"
 
@@ -86,16 +90,25 @@ TEST_F(SyncDialogsTest, ConflictPresetsTheQuilletsFileAndTellsEachAnswer) {
 
 TEST_F(SyncDialogsTest, AFolderThatDoesNotExistIsSaidAndNotTaken) {
   testing_support::TempDir dir;
-  auto* dlg = new ui::CSelectFolderDlg(owner, "Select the folder where the file will be saved.", dir / "gone");
+  std::ofstream(dir / "file.txt") << "x";
+  app::ScriptedPrompter prompter;
+  auto* dlg = new ui::CSelectFolderDlg(owner, "Select the folder where the file will be saved.", dir / "gone",
+                                       &prompter);
   dlg->Show();
-  Click(dlg, wxID_OK);
-  EXPECT_TRUE(dlg->IsShown());
-  bool said = false;
-  for (wxWindow* child : dlg->GetChildren())
-    said = said || child->GetLabel() == "This folder does not exist.";
-  EXPECT_TRUE(said);
-  static_cast<wxTextCtrl*>(dlg->FindWindow(1093))->SetValue(wxString::FromUTF8(dir.Path() + "/"));
-  EXPECT_EQ(dlg->Folder(), dir.Path());
+  auto* edit = static_cast<wxTextCtrl*>(dlg->FindWindow(ui::CSelectFolderDlg::kFolderText));
+  ASSERT_NE(edit, nullptr);
+  ASSERT_NE(dlg->FindWindow(ui::CSelectFolderDlg::kBrowse), nullptr);
+  for (const std::string& wrong : {dir / "gone", dir / "file.txt", std::string()}) {
+    edit->SetValue(wxString::FromUTF8(wrong));
+    prompter.Clear();
+    Click(dlg, wxID_OK);
+    EXPECT_TRUE(dlg->IsShown()) << wrong;
+    EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"Invalid folder name."}) << wrong;
+  }
+  // A folder named with ":" and accents is taken, without its trailing "/".
+  std::filesystem::create_directory(dir / "caf\u00e9: \u00e9t\u00e9");
+  edit->SetValue(wxString::FromUTF8(dir / "caf\u00e9: \u00e9t\u00e9/"));
+  EXPECT_EQ(dlg->Folder(), dir / "caf\u00e9: \u00e9t\u00e9");
   ExpectUniqueMnemonics(dlg);
   dlg->Destroy();
 }
