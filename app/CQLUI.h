@@ -28,6 +28,7 @@
 #include "notes/NoteSyncList.h"
 #include "notes/SyncDialogs.h"
 #include "send/BatchEnd.h"
+#include "send/PreviewPlayer.h"
 #include "send/SendOptions.h"
 #include "send/QueueDialogModel.h"
 #include "send/Sounds.h"
@@ -200,6 +201,33 @@ class CQLUI {
   void OnFileNameOK();
   const std::string& DefaultExtension() const { return defaultExtension_; }
 
+  // The preview pane (app/CQLUIPreview.cpp): what a PC file holds, before it
+  // is sent. One preview plays at a time.
+  void PreviewFile(const std::string& pcPath);
+  void ClearPreview();
+  void SetPreviewText(const std::string& text);             // the pane's text, unchanged
+  bool PlayPreview(const std::string& file, bool temporary);  // plays as the preview's audio
+  std::string CleanPreviewText(const std::string& text);     // the pane's text cleaning
+  void StopPreview();
+  // True when the recording plays; `text` gets the lines to show.
+  bool PreviewAudio(const std::string& pcPath, std::string& text);
+  // True when the audio book's sample plays; `text` gets the lines to show.
+  bool PreviewWithPlugin(const std::string& pcPath, std::string& text);
+  // F7: the file previewed last, again.
+  void PreviewAgain();
+  // F11, F12, Alt+F11, Alt+F12: moves in a playing preview.
+  void SkipPreview(bool back, int32_t milliseconds);
+  // The pane got or lost the focus: the caret is kept per visit.
+  void OnPreviewFocused();
+  void OnPreviewLeft();
+  const std::string& LastPreviewed() const { return lastPreviewed_; }
+  const std::string& PreviewText() const { return previewText_; }
+  const send::PreviewPlayer& Preview() const { return preview_; }
+  // The audio engine's playback rate from the settings (app/CQLUIPlayback.cpp).
+  void ApplyPlaybackRate();
+  // A talking book's title in the preview pane (app/CQLUIBooks.cpp).
+  void PreviewTalkingBook(const std::string& bookPath);
+
   // Device file operations.
   void DeleteSelected();
   int DeleteDeviceFile(const std::string& path, bool& kept);
@@ -321,7 +349,6 @@ class CQLUI {
   std::string lastStatusText_;
   uint32_t deviceHandle_ = 0;
   uint32_t startupDeviceHandle_ = 0;
-  bool previewPlaying_ = false;
   bool deviceCheckDeferred_ = false;
   bool awaitingDisconnection_ = false;
   std::string savedPcFolder_;
@@ -341,6 +368,12 @@ class CQLUI {
   notes::NoteSyncList noteSync_;
   platform::ConfigStore* config_ = nullptr;
   bool sendAudio_ = false;
+  // The preview: the path as the caller gave it, the pane's text, the caret
+  // saved when the pane lost the focus, and the player.
+  std::string lastPreviewed_;
+  std::string previewText_;
+  int previewCaret_ = 0;
+  send::PreviewPlayer preview_{[this] { return engines_.Murmex(); }};
 
   // The batch and what the progress callback reads of it.
   std::vector<std::string> batch_;
