@@ -210,5 +210,17 @@ TEST_F(PreviewTest, SendingStopsThePreview) {
   EXPECT_TRUE(CardHas("voice.wav"));
 }
 
+TEST_F(PreviewTest, TheIdleReminderLetsAPlayingPreviewGoOnAfterward) {
+  const std::string wav = PcFile("long.wav", Wav(20.0));
+  SelectPc({wav});
+  ASSERT_TRUE(Playing());
+  // A minute without a key: the reminder sound plays, which pauses the player.
+  for (int tick = 0; tick < 120; ++tick) window.IdleTick();
+  EXPECT_TRUE(Playing()) << "the preview plays on after the reminder";
+  window.StopPreview();
+  for (int tick = 0; tick < 120; ++tick) window.IdleTick();
+  EXPECT_EQ(window.Preview().Player(), -1) << "a stopped preview is not started by the reminder";
+}
+
 }  // namespace
 }  // namespace window_test
