@@ -104,15 +104,18 @@ bool ParseAaHeader(const unsigned char* data, size_t size, AaInfo& info) {
   Cursor dictionary(data, size_t(offset) + blockSize, offset);
   uint32_t pairs = 0;
   if (!dictionary.U32(pairs) || pairs > kMaxPairs) return false;
+  // Filled only once every pair was read: a broken header tells nothing.
+  AaInfo found;
   for (uint32_t i = 0; i < pairs; ++i) {
     uint8_t marker = 0;
     uint32_t keyLength = 0, valueLength = 0;
     std::string key, value;
     if (!dictionary.U8(marker) || !dictionary.U32(keyLength) || !dictionary.U32(valueLength)) return false;
     if (keyLength > kMaxKey || !dictionary.Bytes(keyLength, key) || !dictionary.Bytes(valueLength, value)) return false;
-    if (key == "title") info.title = ValueText(std::move(value));
-    else if (key == "description") info.description = ValueText(std::move(value));
+    if (key == "title") found.title = ValueText(std::move(value));
+    else if (key == "description") found.description = ValueText(std::move(value));
   }
+  info = std::move(found);
   return true;
 }
 

@@ -30,8 +30,8 @@ struct AaInfo {
   std::string description;
 };
 
-// Reads the title and description from the first bytes of a book; false
-// when they are not a header of this layout.
+// Reads the title and description from the first bytes of a book; false,
+// with `info` empty, when they are not a header of this layout.
 bool ParseAaHeader(const unsigned char* data, size_t size, AaInfo& info);
 // The same from a file (its first kAaHeaderReadLimit bytes); false when it
 // cannot be read or is not a regular file.

@@ -80,8 +80,18 @@ TEST(AaHeaderTest, BrokenHeadersAreRefused) {
       {"a value longer than the block", patched(dictionaryAt + 9, 0xFFFFFFFF)},
   };
   for (const Case& c : cases) {
-    filters::AaInfo info;
+    filters::AaInfo info{"stale", "stale"};
     EXPECT_FALSE(Parse(c.bytes, info)) << c.what;
+    EXPECT_TRUE(info.title.empty() && info.description.empty()) << c.what << ": a refused header tells nothing";
+  }
+  // A title read before a broken pair is not told either.
+  {
+    std::string bytes = AaBook({{"title", "The Hobbit"}, {"description", "x"}});
+    const size_t descriptionValueLength = dictionaryAt + 4 + (1 + 8 + 5 + 10) + 5;
+    for (size_t i = 0; i < 4; ++i) bytes[descriptionValueLength + i] = '\xFF';
+    filters::AaInfo info;
+    EXPECT_FALSE(Parse(bytes, info));
+    EXPECT_EQ(info.title, "");
   }
   // Cut anywhere before the dictionary ends: refused, never read past the end.
   const size_t end = dictionaryAt + 4 + 1 + 8 + 5 + 10;
