@@ -594,7 +594,7 @@ void MainWindow::ShowPreviewText(const std::string& text) {
   preview_->ChangeValue(shown);
   preview_->SetInsertionPoint(0);
   preview_->Update();
-  if (automation_) automation_->Log("preview", text);
+  if (automation_ && !text.empty()) automation_->Log("preview", text);
 }
 
 int MainWindow::PreviewSelectionStart() const {
