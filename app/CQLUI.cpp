@@ -62,6 +62,7 @@ CQLUI::CQLUI(ProgramUtilities& utilities, Prompter& prompter, StartupComponents*
 
 CQLUI::~CQLUI() {
   if (g_progressWindow == this) g_progressWindow = nullptr;
+  StopPreview();
   SaveNoteSync();
   // The engines go first (speech, translator, audio), then the device library.
   engines_.ReleaseAll();
@@ -136,7 +137,7 @@ bool CQLUI::InitializeComponents() {
   components_.SetAudioWorkingFolder(settings_.TempPath);
 
   currentDeviceFolder_ = settings_.DefFolder;
-  previewPlaying_ = false;
+  StopPreview();
   EnsureSectionsFile();
 
   uint32_t handle = components_.IsConnected();
@@ -238,12 +239,15 @@ void CQLUI::IdleTick() {
   // 120 ticks of 500 milliseconds: one minute without a key or a move.
   if (++idleTicks_ < 120) return;
   idleTicks_ = 0;
+  const bool previewWasPlaying = preview_.IsPlaying();
   MurmexEngine* engine = engines_.Murmex();
   int32_t rate = 100;
   bool haveRate = engine && engine->GetRate(&rate) >= 0;
   sounds_.PlaySound("idle.wav", 0, false, true);
   // The sound plays at the normal rate; the preview's rate comes back.
   if (haveRate) engine->SetRate(rate);
+  // The sound paused the preview: it goes on where it was.
+  if (previewWasPlaying) preview_.Resume();
 }
 
 void CQLUI::BringToFront() {
@@ -340,6 +344,7 @@ void CQLUI::OnMediaChange(const std::string& volume, bool left) {
     std::this_thread::sleep_for(std::chrono::milliseconds(mediaIntervalMs_));
   }
   if (!mounted) return;
+  StopPreview();
   if (FindTalkingBook(root)) return;
   savedPcFolder_ = view_->PcFolder();
   NavigatePcFolder(root, true);

@@ -31,6 +31,7 @@
 #include "notes/NoteSyncList.h"
 #include "notes/SyncDialogs.h"
 #include "send/BatchEnd.h"
+#include "send/PreviewPlayer.h"
 #include "send/SendOptions.h"
 #include "send/QueueDialogModel.h"
 #include "send/Sounds.h"
@@ -165,17 +166,13 @@ class CQLUI {
   // once when the device is connected and the window is ready; true when the
   // folder holds a book, sent or not. The batch's result goes to `result`.
   bool FindTalkingBook(const std::string& folder = {}, bool* result = nullptr);
+  // A talking book's title in the preview pane.
   void PreviewTalkingBook(const std::string& bookPath);
   // The range dialogs of a book send; none without a window.
   void SetBookDialogs(books::BookDialogs* dialogs) { bookDialogs_ = dialogs; }
   // The reader program and its time-outs; tests give a stand-in and short ones.
   void SetReaderPath(const std::string& path) { readerPath_ = path, readerPathSet_ = true; }
   void SetReaderTimeouts(const books::ReaderTimeouts& timeouts) { readerTimeouts_ = timeouts; }
-
-  // The preview pane (app/CQLUIPreview.cpp).
-  void SetPreviewText(const std::string& text);
-  bool PlayPreview(const std::string& file, bool temporary);
-  std::string CleanPreviewText(const std::string& text);
 
   // Notes kept alike on device and PC (app/CQLUINotes.cpp)
   void PrepareNotesFolder();
@@ -221,6 +218,31 @@ class CQLUI {
   void OnTypeChange(const std::string& patterns);
   void OnFileNameOK();
   const std::string& DefaultExtension() const { return defaultExtension_; }
+
+  // The preview pane (app/CQLUIPreview.cpp): what a PC file holds, before it
+  // is sent. One preview plays at a time.
+  void PreviewFile(const std::string& pcPath);
+  void ClearPreview();
+  void SetPreviewText(const std::string& text);             // the pane's text, unchanged
+  bool PlayPreview(const std::string& file, bool temporary);  // plays as the preview's audio
+  std::string CleanPreviewText(const std::string& text);     // the pane's text cleaning
+  void StopPreview();
+  // True when the recording plays; `text` gets the lines to show.
+  bool PreviewAudio(const std::string& pcPath, std::string& text);
+  // True when the audio book's sample plays; `text` gets the lines to show.
+  bool PreviewWithPlugin(const std::string& pcPath, std::string& text);
+  // F7: the file previewed last, again.
+  void PreviewAgain();
+  // F11, F12, Alt+F11, Alt+F12: moves in a playing preview.
+  void SkipPreview(bool back, int32_t milliseconds);
+  // The pane got or lost the focus: the caret is kept per visit.
+  void OnPreviewFocused();
+  void OnPreviewLeft();
+  const std::string& LastPreviewed() const { return lastPreviewed_; }
+  const std::string& PreviewText() const { return previewText_; }
+  const send::PreviewPlayer& Preview() const { return preview_; }
+  // The audio engine's playback rate from the settings (app/CQLUIPlayback.cpp).
+  void ApplyPlaybackRate();
 
   // Device file operations.
   void DeleteSelected();
@@ -297,8 +319,6 @@ class CQLUI {
   void ShowLibraryInfo();
   void OpenManual();
   AboutFacts GatherAboutFacts();
-  // app/CQLUIPlayback.cpp (owner: speech15) — the audio engine's playback rate from the settings
-  void ApplyPlaybackRate();
 
   bool IsConnected() const { return deviceHandle_ != 0; }
   uint32_t DeviceHandle() const { return deviceHandle_; }
@@ -354,7 +374,6 @@ class CQLUI {
   std::string lastStatusText_;
   uint32_t deviceHandle_ = 0;
   uint32_t startupDeviceHandle_ = 0;
-  bool previewPlaying_ = false;
   bool deviceCheckDeferred_ = false;
   bool awaitingDisconnection_ = false;
   std::string savedPcFolder_;
@@ -381,6 +400,12 @@ class CQLUI {
   // Set while the queued books are sent: an audio book that fits goes whole.
   bool wholeBookMode_ = false;
   SettingsWindows* settingsWindows_ = nullptr;
+  // The preview: the path as the caller gave it, the pane's text, the caret
+  // saved when the pane lost the focus, and the player.
+  std::string lastPreviewed_;
+  std::string previewText_;
+  int previewCaret_ = 0;
+  send::PreviewPlayer preview_{[this] { return engines_.Murmex(); }};
 
   // The batch and what the progress callback reads of it.
   std::vector<std::string> batch_;

@@ -190,7 +190,10 @@ void CQLUI::OnFavouritesLeft() {
 
 void CQLUI::OnFileNameChange() {
   ResetIdleCount();
-  // The preview of the selected file comes with the preview pane.
+  ClearPreview();
+  if (!view_ || !settings_.AutoPreview) return;
+  std::vector<std::string> selection = view_->PcSelection();
+  if (selection.size() == 1 && !ProgramUtilities::IsFolder(selection.front())) PreviewFile(selection.front());
 }
 
 void CQLUI::OnTypeChange(const std::string& patterns) {

@@ -60,12 +60,15 @@ void CQLUI::OnCommand(int id) {
       ShowQueue();
       UpdateQueuedButton();
       break;
-    case res::ID_ESCAPE:
-      // Stops the preview; the preview pane comes with its own issue.
-      break;
+    case res::ID_ESCAPE: StopPreview(); break;
+    case res::ID_PLAY_AGAIN: PreviewAgain(); break;
+    case res::ID_BACK_2S: SkipPreview(true, 2000); break;
+    case res::ID_FORWARD_2S: SkipPreview(false, 2000); break;
+    case res::ID_BACK_30S: SkipPreview(true, 30000); break;
+    case res::ID_FORWARD_30S: SkipPreview(false, 30000); break;
     default:
-      // Commands of parts that are not built yet (speed and preview keys)
-      // only beep rather than pretend to act.
+      // The speed keys are not built yet: they only beep rather than
+      // pretend to act.
       prompter_.Beep();
       break;
   }

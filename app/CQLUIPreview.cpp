@@ -1,22 +1,188 @@
-// The preview pane.
+// The preview pane of the main window: what a PC file holds, shown as text
+// and played as sound before it is sent. Previews fail silently: a file that
+// cannot be read leaves the pane empty.
+#include <cstdlib>
+#include <dlfcn.h>
+#include <sys/stat.h>
+
 #include "app/CQLUI.h"
+#include "device/PreviewPlugin.h"
+#include "platform/TextPath.h"
+#include "send/PreviewContent.h"
+#include "send/SendRules.h"
+#include "send/SpeechText.h"
+#include "send/TextPreparation.h"
 
 namespace app {
+namespace {
 
-// Provisional: filled in by preview17.
-void CQLUI::SetPreviewText(const std::string& text) { (void)text; }
-
-// Provisional: filled in by preview17.
-bool CQLUI::PlayPreview(const std::string& file, bool temporary) {
-  (void)file;
-  (void)temporary;
-  return false;
+// Only regular files are read: a FIFO or a device named "x.txt" would hold
+// the window.
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Provisional: filled in by preview17.
+// Takes a text the plug-in allocated, and frees it.
+std::string TakePluginText(char*& text) {
+  std::string out = text ? text : "";
+  std::free(text);
+  text = nullptr;
+  return out;
+}
+
+// Whether `path` names a file directly inside `folder`.
+bool IsDirectlyInside(const std::string& path, std::string folder) {
+  folder = platform::TrimTrailingSeparators(folder);
+  if (folder.empty() || path.size() <= folder.size() + 1) return false;
+  return path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/' &&
+         path.find('/', folder.size() + 1) == std::string::npos;
+}
+
+}  // namespace
+
+void CQLUI::PreviewFile(const std::string& pcPath) {
+  const send::PreviewKind kind = send::PreviewKindOf(pcPath, defaultExtension_);
+  ClearPreview();
+  if (kind == send::PreviewKind::None) return;
+  const bool readable = IsRegularFile(pcPath);
+  std::string text;
+  switch (kind) {
+    case send::PreviewKind::Text:
+      if (readable && ProgramUtilities::ReadTextFile(pcPath, text, send::kPreviewReadLimit))
+        SetPreviewText(CleanPreviewText(send::PreviewBytesAsUtf8(text)));
+      break;
+    case send::PreviewKind::Braille:
+      if (readable && ProgramUtilities::ReadTextFile(pcPath, text, send::kPreviewReadLimit))
+        SetPreviewText(CleanPreviewText(send::BackTranslate(engines_.Qbx(), text)));
+      break;
+    case send::PreviewKind::Document: {
+      send::SendOptions options;
+      BuildSendOptions(options, pcPath);
+      // A text cut by the filter's buffer is said when it is sent, not here.
+      send::TextPreparation filters(utilities_.GetProgramFolder(), nullptr);
+      if (readable && filters.ReadFilteredText(pcPath, &options.record, text)) {
+        send::UndoSpeechLineEnds(text);
+        SetPreviewText(CleanPreviewText(send::CutUtf8(text, send::kPreviewReadLimit)));
+      }
+      break;
+    }
+    case send::PreviewKind::Audio:
+      if (readable) PreviewAudio(pcPath, text);
+      SetPreviewText(text);
+      break;
+    case send::PreviewKind::TalkingBook:
+      if (readable) PreviewTalkingBook(pcPath);
+      break;
+    case send::PreviewKind::AudioBook:
+      if (readable) PreviewWithPlugin(pcPath, text);
+      SetPreviewText(text);
+      break;
+    case send::PreviewKind::None:
+      break;
+  }
+  lastPreviewed_ = pcPath;
+}
+
+void CQLUI::ClearPreview() {
+  SetPreviewText("");
+  StopPreview();
+  lastPreviewed_.clear();
+  previewCaret_ = 0;
+}
+
+void CQLUI::SetPreviewText(const std::string& text) {
+  previewText_ = text;
+  if (view_) view_->ShowPreviewText(text);
+}
+
 std::string CQLUI::CleanPreviewText(const std::string& text) {
-  (void)text;
-  return {};
+  std::string cleaned = text;
+  send::CleanPreviewText(cleaned);
+  return cleaned;
+}
+
+void CQLUI::StopPreview() { preview_.Stop(); }
+
+bool CQLUI::PlayPreview(const std::string& file, bool temporary) {
+  return preview_.Play(file, temporary, [this] { ApplyPlaybackRate(); });
+}
+
+bool CQLUI::PreviewAudio(const std::string& pcPath, std::string& text) {
+  text.clear();
+  if (!PlayPreview(pcPath, false)) return false;
+  send::AudioTagTexts tags;
+  bool haveTags = false;
+  MurmexEngine* engine = engines_.Murmex();
+  if (engine && !platform::EqualsNoCase(send::PcExtension(pcPath), ".wav")) {
+    char* found[5] = {};
+    if (engine->ReadTags(pcPath.c_str(), &found[0], &found[1], &found[2], &found[3], &found[4]) >= 0) {
+      haveTags = true;
+      std::string* into[5] = {&tags.title, &tags.artist, &tags.album, &tags.year, &tags.comments};
+      for (int i = 0; i < 5; ++i)
+        if (found[i]) *into[i] = found[i];
+    }
+    for (char* t : found) engine->FreeText(t);
+  }
+  int32_t length = 0;
+  preview_.Length(length);
+  text = send::AudioPreviewLines(pcPath, haveTags ? &tags : nullptr, length);
+  return true;
+}
+
+bool CQLUI::PreviewWithPlugin(const std::string& pcPath, std::string& text) {
+  text.clear();
+  send::SendOptions options;
+  BuildSendOptions(options, pcPath);
+  void* plugin = dlopen((utilities_.GetProgramFolder() + "/" + PREVIEW_PLUGIN_NAME).c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!plugin) return false;
+  auto getPreview = reinterpret_cast<GetPreviewFunction>(dlsym(plugin, PREVIEW_ENTRY_NAME));
+  if (!getPreview) {
+    // A plug-in without the entry has nothing to tell: the path alone, nothing plays.
+    dlclose(plugin);
+    text = send::AudioBookPreviewLines(pcPath, "", "", false);
+    return false;
+  }
+  char* samplePath = nullptr;
+  char* title = nullptr;
+  char* description = nullptr;
+  const int32_t ok = getPreview(pcPath.c_str(), &samplePath, &title, &description, &options.record);
+  std::string sample = TakePluginText(samplePath);
+  std::string titleText = TakePluginText(title);
+  std::string descriptionText = TakePluginText(description);
+  dlclose(plugin);
+  if (!ok) {
+    if (IsDirectlyInside(sample, options.tempFolder)) std::remove(sample.c_str());
+    return false;
+  }
+  text = send::AudioBookPreviewLines(pcPath, titleText, descriptionText, !sample.empty());
+  if (sample.empty()) return false;
+  // The sample is the program's to delete only when it was made in the
+  // temporary folder: a file named anywhere else (the book itself) is kept.
+  return PlayPreview(sample, IsDirectlyInside(sample, options.tempFolder));
+}
+
+void CQLUI::PreviewAgain() {
+  const std::string last = lastPreviewed_;
+  ClearPreview();
+  if (!last.empty()) PreviewFile(last);
+}
+
+void CQLUI::SkipPreview(bool back, int32_t milliseconds) { preview_.Skip(back, milliseconds); }
+
+void CQLUI::OnPreviewFocused() {
+  ResetIdleCount();
+  if (!view_) return;
+  std::vector<std::string> selection = view_->PcSelection();
+  if (selection.size() == 1 && !selection.front().empty() && selection.front() != lastPreviewed_ &&
+      !ProgramUtilities::IsFolder(selection.front())) {
+    PreviewFile(selection.front());
+  }
+  view_->SetPreviewCaret(previewCaret_);
+}
+
+void CQLUI::OnPreviewLeft() {
+  if (view_) previewCaret_ = view_->PreviewSelectionStart();
 }
 
 }  // namespace app

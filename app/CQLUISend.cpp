@@ -38,6 +38,7 @@ bool CQLUI::SendSelection() {
   if (!view_) return false;
   std::vector<std::string> paths = view_->PcSelection();
   if (paths.empty()) return false;
+  StopPreview();  // the preview's player and sample go before the files do
   if (settings_.WarnWhenQueueing && !IsConnected()) {
     PromptOptions ask = PromptOptions().Icon(PromptIcon::Question).Buttons(PromptButtons::YesNoCancel);
     if (ShowMessage("The Quillet is not connected.\nDo you want to queue the specified files for sending later?", ask,

@@ -57,6 +57,12 @@ class MainView {
 
   // The wait cursor during a long command.
   virtual void SetBusy(bool busy) = 0;
+
+  // The preview pane: its text, shown at once; the start of its selection
+  // (where the caret was); the caret put there, scrolled into view.
+  virtual void ShowPreviewText(const std::string& text) { (void)text; }
+  virtual int PreviewSelectionStart() const { return 0; }
+  virtual void SetPreviewCaret(int position) { (void)position; }
 };
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #include "ui/MainWindow.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
@@ -137,6 +139,8 @@ MainWindow::MainWindow(app::CQLUI& controller, AutomationPrompter* automation)
 
 MainWindow::~MainWindow() {
   timer_.Stop();
+  // The window goes: so does the preview's sound.
+  controller_.StopPreview();
   keyHook_.reset();
   controller_.SetDialogs(nullptr);
   controller_.SetNoteDialogs(nullptr);
@@ -311,6 +315,17 @@ void MainWindow::BindEvents() {
   favourites_->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
     e.Skip();
     CallAfter([this] { controller_.OnFavouritesLeft(); });
+  });
+  preview_->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+    e.Skip();
+    // Once GTK has put its own caret: then the preview and the caret of the last visit.
+    CallAfter([this] {
+      if (FindFocus() == preview_) controller_.OnPreviewFocused();
+    });
+  });
+  preview_->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
+    controller_.OnPreviewLeft();
+    e.Skip();
   });
   pcBrowser_->Bind(wxEVT_FILECTRL_SELECTIONCHANGED, [this](wxFileCtrlEvent&) { controller_.OnFileNameChange(); });
   pcBrowser_->Bind(wxEVT_FILECTRL_FOLDERCHANGED,
@@ -572,6 +587,28 @@ bool MainWindow::FocusPcFileList() {
   if (GtkWidget* list = FileListOf(pcBrowser_)) gtk_widget_grab_focus(list);
   else pcBrowser_->SetFocus();
   return true;
+}
+
+void MainWindow::ShowPreviewText(const std::string& text) {
+  // GTK ends lines with a line feed alone.
+  wxString shown = U(text);
+  shown.Replace("\r\n", "\n");
+  preview_->ChangeValue(shown);
+  preview_->SetInsertionPoint(0);
+  preview_->Update();
+  if (automation_ && !text.empty()) automation_->Log("preview", text);
+}
+
+int MainWindow::PreviewSelectionStart() const {
+  long from = 0, to = 0;
+  preview_->GetSelection(&from, &to);
+  return static_cast<int>(from);
+}
+
+void MainWindow::SetPreviewCaret(int position) {
+  long at = std::clamp<long>(position, 0, preview_->GetLastPosition());
+  preview_->SetSelection(at, at);
+  preview_->ShowPosition(at);
 }
 
 void MainWindow::SetBusy(bool busy) {

@@ -59,6 +59,9 @@ class MainWindow : public wxDialog, public app::MainView, public app::DeviceDial
   void NavigatePcFolder(const std::string& folder, bool focusList) override;
   bool FocusPcFileList() override;
   void SetBusy(bool busy) override;
+  void ShowPreviewText(const std::string& text) override;
+  int PreviewSelectionStart() const override;
+  void SetPreviewCaret(int position) override;
 
   // DeviceDialogs.
   bool EditProperties(app::FileProperties& values) override;

@@ -100,6 +100,16 @@ def dialog_text(title, text):
     return ("dialog_text", title, text)
 
 
+def pane_text(part):
+    """The focused text control shows a text holding this part, as a screen reader reads it."""
+    return ("pane_text", part)
+
+
+def caret(offset):
+    """The caret of the focused text control is at this character offset."""
+    return ("caret", offset)
+
+
 def named_controls(window_role=None, window_name=None):
     """The window (by default the active one) has no control that can take the focus without a name."""
     return ("named", window_role, window_name)
@@ -145,6 +155,25 @@ SYNC_LINES = ["caf\u00e9.txt from " + SYNC_FOLDER,
               "Zo\u00eb.txt to " + SYNC_FOLDER]
 SYNC_QUILLET = "Use the file on the Quillet"
 SYNC_PC = "Use the file on the PC"
+
+# A tagged recording of two seconds, made when its journey starts (lame and Python's wave module).
+def tagged_mp3():
+    import subprocess
+    import tempfile
+    import wave
+    with tempfile.TemporaryDirectory() as work:
+        wav, mp3 = os.path.join(work, "talk.wav"), os.path.join(work, "talk.mp3")
+        with wave.open(wav, "wb") as w:
+            w.setnchannels(1)
+            w.setsampwidth(2)
+            w.setframerate(8000)
+            w.writeframes(b"\0\0" * 16000)
+        subprocess.run(["lame", "--quiet", "--tt", "Chapter One", "--ta", "A. Writer", wav, mp3], check=True)
+        with open(mp3, "rb") as f:
+            return f.read()
+
+
+PREVIEW_TEXT = "Hello from the preview.\n\n\n\nSecond   line of the file.\n"
 
 # The journeys. Each: files on the PC, files and folders on the card, faults, steps.
 THREE = [("a.txt", "one\n"), ("b.txt", "two\n"), ("c.txt", "three\n")]
@@ -387,6 +416,37 @@ JOURNEYS = {
         focus(*PC_LIST),
         # The entry removed in the dialog is the one that stays off the card.
         ("gone_from_card_one_of", ["a.txt", "b.txt", "c.txt"]),
+    ]),
+    # A text file chosen in the list fills the preview pane; Tab reaches the pane, which a screen
+    # reader reads by its name, and the caret stays where the user left it between visits.
+    "preview_of_a_text_file": dict(files=[("a.txt", PREVIEW_TEXT), ("b.txt", "Other file.\n")], steps=[
+        focus(*PC_LIST),
+        key("Home"),
+        key("alt+r"), focus(COMBO, "Favorites"),
+        key("Tab"), focus("text", "Preview"),
+        pane_text("Hello from the preview.\n\nSecond line of the file."),
+        caret(0),
+        named_controls(),
+        key("Down"), key("Down"), caret(25),
+        key("alt+l"), focus(*PC_LIST),
+        key("alt+p"), focus("text", "Preview"), caret(25),
+        # F7 previews the file again, from its start; Escape stops and leaves the focus alone.
+        key("F7"), pane_text("Hello from the preview."), caret(0),
+        key("Escape"), focus("text", "Preview"),
+        # Another file: the pane follows the list.
+        key("alt+l"), focus(*PC_LIST),
+        key("Down"),
+        key("alt+p"), focus("text", "Preview"), pane_text("Other file."),
+    ]),
+    # A recording shows its tags and length while it plays; the keys move in it and Escape stops it.
+    "preview_of_a_recording": dict(files=lambda: [("talk.mp3", tagged_mp3())], steps=[
+        focus(*PC_LIST),
+        key("Home"),
+        key("alt+p"), focus("text", "Preview"),
+        pane_text("Title: Chapter One\nArtist: A. Writer\nTime: 00:00:02"),
+        key("F12"), key("alt+F11"),
+        key("Escape"), focus("text", "Preview"),
+        pane_text("Time: 00:00:02"),
     ]),
     # The connection put the user manual on the card: files come first.
     "folders_are_said": dict(card_folders=["Books"], card_files=[("Books/ch1.txt", "c")], steps=[
@@ -854,6 +914,21 @@ def run_step(p, step, log):
             raise Failure("settings.ini has %s=%r, not %r" % (name, found, value))
         log.append("%s=%s" % (name, value))
         return
+    if what == "pane_text":
+        def shown():
+            f = p.focus()
+            return _safe(lambda: Atspi.Text.get_text(f, 0, -1), None) if f else None
+        wait_for(lambda: (shown() or "").find(step[1]) >= 0, 10, "the focused text holding %r (it holds %r)"
+                 % (step[1], shown()))
+        log.append("the text holds %r" % step[1])
+        return
+    if what == "caret":
+        def at():
+            f = p.focus()
+            return _safe(lambda: Atspi.Text.get_caret_offset(f), None) if f else None
+        wait_for(lambda: at() == step[1], 5, "the caret at %d (it is at %r)" % (step[1], at()))
+        log.append("caret at %d" % step[1])
+        return
     if what == "named":
         problems = unnamed_focusable(p, step[1], step[2])
         if problems:
@@ -929,7 +1004,8 @@ def run_journey(stage, journey):
         hosts = os.environ.get("QL_TEST_HOSTS", os.path.join(stage, "..", "tests", "bin"))
         p = Host([os.path.join(hosts, program)] + list(args), files=journey.get("files", ()))
     else:
-        p = Program(stage, files=journey.get("files", ()), card_files=journey.get("card_files", ()),
+        files = journey.get("files", ())
+        p = Program(stage, files=files() if callable(files) else files, card_files=journey.get("card_files", ()),
                     card_folders=journey.get("card_folders", ()), attached=journey.get("attached", True))
     log = []
     try:

@@ -90,6 +90,19 @@ class FakeView : public app::MainView, public app::DeviceDialogs {
   }
   void CloseDisconnectNotice() override {}
 
+  // The preview pane: its text, every text shown, the selection start it
+  // reports and the caret positions it was given.
+  std::string previewText;
+  std::vector<std::string> previewTexts;
+  int previewSelectionStart = 0;
+  std::vector<int> previewCarets;
+  void ShowPreviewText(const std::string& text) override {
+    previewText = text;
+    previewTexts.push_back(text);
+  }
+  int PreviewSelectionStart() const override { return previewSelectionStart; }
+  void SetPreviewCaret(int position) override { previewCarets.push_back(position); }
+
   // The texts of the lines shown.
   std::vector<std::string> Lines() const {
     std::vector<std::string> lines;

@@ -9,6 +9,7 @@
 #include <wx/button.h>
 #include <wx/listbox.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -46,7 +47,7 @@ class MainWindowTest : public ::testing::Test, protected testing_support::CardSa
     ASSERT_NE(list, nullptr);
   }
   void TearDown() override {
-    frame->Destroy();
+    if (frame) frame->Destroy();
     Settle(50);
   }
   void SelectLine(const std::string& text) {
@@ -153,6 +154,36 @@ TEST(CommandIdsTest, EveryCommandHasAValidWxIdThatLeadsBack) {
 TEST_F(MainWindowTest, EscapeNeverClosesTheWindow) {
   Press(WXK_ESCAPE);
   EXPECT_TRUE(frame->IsShown());
+}
+
+// The preview pane shows the controller's text with the line ends GTK reads,
+// and the window's end stops the preview and deletes its sample.
+TEST_F(MainWindowTest, ThePreviewPaneShowsItsTextAndTheWindowsEndStopsItsSound) {
+  auto* pane = static_cast<wxTextCtrl*>(frame->FindWindow(res::IDC_PREVIEW));
+  ASSERT_NE(pane, nullptr);
+  window.SetPreviewText("Previewing a\r\nTime: 00:00:01");
+  EXPECT_EQ(pane->GetValue(), "Previewing a\nTime: 00:00:01");
+
+  // One second of 8 kHz mono silence, as a sample the preview owns.
+  std::string wav = "RIFF";
+  auto u32 = [&wav](uint32_t v) { for (int i = 0; i < 4; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xFF); };
+  u32(36 + 16000);
+  wav += "WAVEfmt ";
+  u32(16);
+  u32(0x00010001);  // PCM, mono
+  u32(8000);
+  u32(16000);
+  u32(0x00100002);  // block 2, 16 bits
+  wav += "data";
+  u32(16000);
+  wav += std::string(16000, '\0');
+  const std::string sample = temp.Write("cache/sample.wav", wav);
+  ASSERT_TRUE(window.PlayPreview(sample, true));
+  frame->Destroy();
+  frame = nullptr;
+  Settle(100);
+  EXPECT_EQ(window.Preview().Player(), -1);
+  EXPECT_FALSE(std::filesystem::exists(sample));
 }
 
 }  // namespace
