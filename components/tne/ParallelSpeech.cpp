@@ -23,8 +23,7 @@ constexpr uint32_t kMaxSamples = 1u << 30;
 }  // namespace
 
 struct ParallelSpeech::Worker {
-  pid_t pid = -1;
-  int fd = -1;
+  WorkerProcess process;
   std::deque<uint64_t> jobs;  // in flight, oldest first
   enum class Stage { kHello, kHeader, kSamples } stage = Stage::kHello;
   union {
@@ -46,7 +45,7 @@ ParallelSpeech::ParallelSpeech(std::string workerProgram, int sampleRate, size_t
 ParallelSpeech::~ParallelSpeech() { Discard(); }
 
 void ParallelSpeech::Discard() {
-  for (auto& worker : workers_) StopWorker(worker->pid, worker->fd);
+  for (auto& worker : workers_) StopWorker(worker->process);
   workers_.clear();
   done_.clear();
   nextWrite_ = nextSeq_;
@@ -65,8 +64,7 @@ ParallelSpeech::Worker* ParallelSpeech::PickWorker() {
   // Start another worker only while every one has work: never more than needed.
   if ((!best || !best->jobs.empty()) && workers_.size() < maxWorkers_ && !program_.empty()) {
     auto worker = std::make_unique<Worker>();
-    worker->pid = StartWorker(program_, worker->fd);
-    if (worker->pid > 0) {
+    if (StartWorker(program_, worker->process)) {
       workers_.push_back(std::move(worker));
       best = workers_.back().get();
     }
@@ -108,7 +106,7 @@ int32_t ParallelSpeech::Drain() {
 bool ParallelSpeech::Send(Worker& worker, const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
-    ssize_t sent = send(worker.fd, p, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    ssize_t sent = send(worker.process.fd, p, size, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0) {
       if (errno == EINTR) continue;
       if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
@@ -129,7 +127,7 @@ bool ParallelSpeech::Pump(int timeoutMs, const Worker* writable) {
   for (auto& worker : workers_) {
     short events = POLLIN;
     if (worker.get() == writable) events |= POLLOUT;
-    waits.push_back({worker->fd, events, 0});
+    waits.push_back({worker->process.fd, events, 0});
   }
   int ready = poll(waits.data(), waits.size(), timeoutMs < 0 ? kStallLimitMs : timeoutMs);
   if (ready < 0 && errno != EINTR) {
@@ -172,7 +170,7 @@ bool ParallelSpeech::ReadFrom(Worker& w) {
         break;
     }
     if (want > 0) {
-      ssize_t got = recv(w.fd, target, want, MSG_DONTWAIT);
+      ssize_t got = recv(w.process.fd, target, want, MSG_DONTWAIT);
       if (got == 0) return false;
       if (got < 0) {
         if (errno == EINTR) continue;
@@ -209,7 +207,7 @@ void ParallelSpeech::Lost(Worker& worker) {
     Fail(TNE_ERROR_SYNTHESIS);
     return;
   }
-  StopWorker(worker.pid, worker.fd);
+  StopWorker(worker.process);
   workers_.erase(std::find_if(workers_.begin(), workers_.end(),
                               [&](const std::unique_ptr<Worker>& w) { return w.get() == &worker; }));
 }

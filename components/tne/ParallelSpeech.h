@@ -5,8 +5,6 @@
 // the texts were queued. At most a window of texts is outstanding, so a
 // caller that queues piece after piece sees each call return within about one
 // piece's time, and the memory held stays bounded.
-#include <sys/types.h>
-
 #include <cstdint>
 #include <deque>
 #include <functional>

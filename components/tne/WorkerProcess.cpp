@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,9 +97,9 @@ std::string WorkerProgramPath() {
   return access(program.c_str(), X_OK) == 0 ? program : std::string();
 }
 
-pid_t StartWorker(const std::string& program, int& fd) {
+bool StartWorker(const std::string& program, WorkerProcess& worker) {
   int ends[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return -1;
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
   int childEnd = ends[1];
   if (childEnd == channel::kWorkerSocketFd) {
     // dup2 onto itself would keep close-on-exec set.
@@ -106,7 +107,7 @@ pid_t StartWorker(const std::string& program, int& fd) {
     close(ends[1]);
     if (childEnd < 0) {
       close(ends[0]);
-      return -1;
+      return false;
     }
   }
   pid_t pid = -1;
@@ -114,25 +115,30 @@ pid_t StartWorker(const std::string& program, int& fd) {
   close(childEnd);
   if (pid < 0) {
     close(ends[0]);
-    return -1;
+    return false;
   }
   fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
-  fd = ends[0];
-  return pid;
+  worker.pid = pid;
+  worker.fd = ends[0];
+  worker.pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  return true;
 }
 
-void StopWorker(pid_t pid, int fd) {
-  if (fd >= 0) close(fd);
-  if (pid <= 0) return;
-  // The program may reap children itself: only a worker still ours is ended
-  // (never a process that took over its number).
-  pid_t state;
-  while ((state = waitpid(pid, nullptr, WNOHANG)) < 0 && errno == EINTR) {
+void StopWorker(WorkerProcess& worker) {
+  if (worker.fd >= 0) close(worker.fd);
+  if (worker.pid > 0) {
+    // The program may reap children itself, and then the number may go to
+    // another process: the kill goes through the process's own descriptor.
+    if (worker.pidFd >= 0) {
+      syscall(SYS_pidfd_send_signal, worker.pidFd, SIGKILL, nullptr, 0);
+    } else if (waitpid(worker.pid, nullptr, WNOHANG) == 0) {
+      kill(worker.pid, SIGKILL);
+    }
+    while (waitpid(worker.pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
   }
-  if (state != 0) return;
-  kill(pid, SIGKILL);
-  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
+  if (worker.pidFd >= 0) close(worker.pidFd);
+  worker = {};
 }
 
 }  // namespace tne

@@ -8,13 +8,19 @@
 
 namespace tne {
 
+struct WorkerProcess {
+  pid_t pid = -1;
+  int fd = -1;     // TNE's end of the socket
+  int pidFd = -1;  // names the process for good, even once the program has reaped it
+};
+
 // The worker program beside this library; empty when it is missing.
 std::string WorkerProgramPath();
 
-// Starts the program; its process id, or -1 (then `fd` is untouched).
-pid_t StartWorker(const std::string& program, int& fd);
+// Starts the program; false when it could not be started.
+bool StartWorker(const std::string& program, WorkerProcess& worker);
 
-// Ends a worker at once and reaps it; closes its socket.
-void StopWorker(pid_t pid, int fd);
+// Ends a worker at once, reaps it and closes its socket.
+void StopWorker(WorkerProcess& worker);
 
 }  // namespace tne
