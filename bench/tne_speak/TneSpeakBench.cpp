@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <vector>
@@ -78,6 +79,18 @@ double AudioSeconds(const std::string& wav) {
   return static_cast<double>(std::filesystem::file_size(wav) - sizeof header) / 2 / rate;
 }
 
+// CPU time of this process and its reaped children (the workers).
+double CpuSeconds() {
+  double total = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage usage{};
+    getrusage(who, &usage);
+    total += usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6;
+    total += usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+  }
+  return total;
+}
+
 struct Spread {
   std::vector<double> values;
   double Best() const { return *std::min_element(values.begin(), values.end()); }
@@ -119,7 +132,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "espeak-ng -w failed\n");
       return 1;
     }
+    // How many cores the workers and this process kept busy tells whether
+    // the machine had cores to spare (it is shared while others build).
+    const double cpuBefore = CpuSeconds();
     const double parallelSeconds = SpeakThroughTne(tne, text, parallelWav, "");
+    const double parallelCpu = CpuSeconds() - cpuBefore;
     const double aloneSeconds = SpeakThroughTne(tne, text, aloneWav, "0");
     if (parallelSeconds < 0 || aloneSeconds < 0) {
       std::fprintf(stderr, "TNE failed to speak the text\n");
@@ -130,8 +147,10 @@ int main(int argc, char** argv) {
     alone.values.push_back(aloneSeconds);
     ratio.values.push_back(parallelSeconds / espeakSeconds);
     aloneRatio.values.push_back(aloneSeconds / espeakSeconds);
-    std::printf("round %d: espeak-ng -w %.2f s, TNE on workers %.2f s (ratio %.2f), TNE in one process %.2f s (ratio %.2f)\n",
-                round, espeakSeconds, parallelSeconds, ratio.values.back(), aloneSeconds, aloneRatio.values.back());
+    std::printf("round %d: espeak-ng -w %.2f s; TNE on workers %.2f s (ratio %.2f, %.2f cores busy);"
+                " TNE in one process %.2f s (ratio %.2f)\n",
+                round, espeakSeconds, parallelSeconds, ratio.values.back(), parallelCpu / parallelSeconds,
+                aloneSeconds, aloneRatio.values.back());
     std::fflush(stdout);
   }
   const double parallelAudio = AudioSeconds(parallelWav);
