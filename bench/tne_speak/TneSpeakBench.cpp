@@ -125,19 +125,23 @@ int main(int argc, char** argv) {
   Spread parallel, alone, espeak, ratio, aloneRatio;
   std::printf("text: %zu bytes, %ld cores\n", text.size(), sysconf(_SC_NPROCESSORS_ONLN));
   for (int round = 1; round <= rounds; ++round) {
+    double cpuBefore = CpuSeconds();
     auto start = std::chrono::steady_clock::now();
     auto code = platform::RunProcess({"espeak-ng", "-w", reference, "-f", textPath}, 3600 * 1000, options);
     const double espeakSeconds = Seconds(std::chrono::steady_clock::now() - start);
+    const double espeakCpu = CpuSeconds() - cpuBefore;
     if (!code || *code != 0) {
       std::fprintf(stderr, "espeak-ng -w failed\n");
       return 1;
     }
-    // How many cores the workers and this process kept busy tells whether
-    // the machine had cores to spare (it is shared while others build).
-    const double cpuBefore = CpuSeconds();
+    // CPU time against wall time tells whether the machine had cores to
+    // spare (it is shared while others build).
+    cpuBefore = CpuSeconds();
     const double parallelSeconds = SpeakThroughTne(tne, text, parallelWav, "");
     const double parallelCpu = CpuSeconds() - cpuBefore;
+    cpuBefore = CpuSeconds();
     const double aloneSeconds = SpeakThroughTne(tne, text, aloneWav, "0");
+    const double aloneCpu = CpuSeconds() - cpuBefore;
     if (parallelSeconds < 0 || aloneSeconds < 0) {
       std::fprintf(stderr, "TNE failed to speak the text\n");
       return 1;
@@ -147,10 +151,10 @@ int main(int argc, char** argv) {
     alone.values.push_back(aloneSeconds);
     ratio.values.push_back(parallelSeconds / espeakSeconds);
     aloneRatio.values.push_back(aloneSeconds / espeakSeconds);
-    std::printf("round %d: espeak-ng -w %.2f s; TNE on workers %.2f s (ratio %.2f, %.2f cores busy);"
-                " TNE in one process %.2f s (ratio %.2f)\n",
-                round, espeakSeconds, parallelSeconds, ratio.values.back(), parallelCpu / parallelSeconds,
-                aloneSeconds, aloneRatio.values.back());
+    std::printf("round %d: espeak-ng -w %.2f s (%.1f CPU s); TNE on workers %.2f s (%.1f CPU s, ratio %.2f);"
+                " TNE in one process %.2f s (%.1f CPU s, ratio %.2f)\n",
+                round, espeakSeconds, espeakCpu, parallelSeconds, parallelCpu, ratio.values.back(), aloneSeconds,
+                aloneCpu, aloneRatio.values.back());
     std::fflush(stdout);
   }
   const double parallelAudio = AudioSeconds(parallelWav);

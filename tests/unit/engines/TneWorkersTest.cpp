@@ -183,6 +183,7 @@ class TneWorkersTest : public testing::Test {
       }
     }
     if (seen) *seen = Workers().size();
+    bytesBeforeClose = std::filesystem::file_size(path);
     EXPECT_EQ(tne.CloseOutput(), TNE_OK);
     EXPECT_TRUE(Workers().empty()) << "closing the output ends the workers";
     return Samples(path);
@@ -197,6 +198,7 @@ class TneWorkersTest : public testing::Test {
   TempDir dir;
   ScopedEnv config{"XDG_CONFIG_HOME", dir / "config"};
   TneLoader tne;
+  uintmax_t bytesBeforeClose = 0;  // of the last output Speak made
   const size_t cores = static_cast<size_t>(sysconf(_SC_NPROCESSORS_ONLN));
 };
 
@@ -221,6 +223,11 @@ TEST_F(TneWorkersTest, WorkersGiveTheRecordingTheEngineMakesAlone) {
     size_t workers = 0;
     const auto shared = Speak("shared.wav", Texts(c.texts), "", &workers);
     EXPECT_TRUE(SameSpeech(alone, shared));
+    if (c.texts.size() > 10) {
+      // The speech reaches the file piece by piece, not all at the close:
+      // the caller's progress means something and memory stays bounded.
+      EXPECT_GT(bytesBeforeClose * 2, shared.size() * sizeof(int16_t));
+    }
     if (c.usesWorkers) {
       EXPECT_GE(workers, 1u);
       EXPECT_LE(workers, cores) << "one worker a core at most";
