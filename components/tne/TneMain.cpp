@@ -96,7 +96,8 @@ int32_t CloseOutput(Engine& e) {
     if (drained != TNE_OK && !e.failureReported) result = drained;
     e.parallel.reset();  // ends the workers
   }
-  if (e.output) sf_close(e.output);  // closes outputFd too
+  if (e.output) sf_close(e.output);
+  if (e.outputFd >= 0) close(e.outputFd);
   e.output = nullptr;
   e.outputFd = -1;
   return result;
@@ -132,7 +133,8 @@ int32_t Output(Engine& e, const char* path) {
   info.samplerate = e.sampleRate;
   info.channels = 1;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  e.output = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+  // The descriptor stays ours, closed by us alone, also when opening fails.
+  e.output = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
   if (!e.output) {
     close(fd);
     unlink(path);
