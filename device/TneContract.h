@@ -39,6 +39,16 @@
  * Order: 1 first; 39, 3 and 5 only between 1 and 2; 3 only while an output
  * is open; 39 with a path only while none is open. Out of order calls fail
  * with a code and change nothing. One thread at a time.
+ *
+ * Speaking ahead. Operation 3 may return before its text is in the file: the
+ * engine speaks the texts of one output on several processes and writes them
+ * in order, and each call returns within about one piece's time. Closing the
+ * output (39 null) or shut-down (2) first writes everything still in hand, so
+ * the closed file holds all the texts given. A failure of speech in hand is
+ * answered by the next operation 3, or else by the close (the file is then
+ * incomplete). An output file deleted before the close is taken as given up:
+ * the speech in hand is dropped and nothing is left behind. Settings written
+ * while an output is open apply to the texts given after them.
  */
 #include <stdint.h>
 

@@ -1,24 +1,43 @@
 // TNE on espeak-ng: speaks UTF-8 text into a .wav file. The whole engine is
-// one process-wide state, as the speech library itself is.
-#include <espeak-ng/espeak_ng.h>
+// one process-wide state, as the speech library itself is. A long text, or
+// the pieces of one given call by call, are spoken ahead on worker processes
+// (one a core) and written to the output in order; see ParallelSpeech.
+#include <espeak-ng/speak_lib.h>
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "components/tne/ParallelSpeech.h"
+#include "components/tne/SpeechLibrary.h"
+#include "components/tne/TextPieces.h"
 #include "components/tne/TneSettings.h"
+#include "components/tne/WorkerProcess.h"
 #include "device/TneContract.h"
 
 namespace {
 
+// The first text of an output up to this size is spoken here, in the
+// caller's process: a short document is done before a worker would have
+// started. Longer texts are cut into pieces of this size for the workers.
+constexpr size_t kPieceBytes = 1024;
+
 struct Engine {
   std::mutex lock;
-  bool libraryReady = false;  // the speech library is initialised once per process
   bool started = false;
   int sampleRate = 0;
   SNDFILE* output = nullptr;
-  bool writeFailed = false;
+  int outputFd = -1;
+  uint64_t bytesSpoken = 0;  // of the open output
+  // Speech on worker processes for the open output, made when first needed.
+  std::unique_ptr<tne::ParallelSpeech> parallel;
+  bool failureReported = false;
   tne::SpeechSettings settings;
 };
 
@@ -27,26 +46,14 @@ Engine& TheEngine() {
   return engine;
 }
 
-// Called by the speech library, on the caller's thread (synchronous mode),
-// with each block of samples; a non-zero answer stops the synthesis.
-int ReceiveSamples(short* samples, int count, espeak_EVENT*) {
-  Engine& e = TheEngine();
-  if (!samples || count <= 0 || !e.output) return 0;
-  if (sf_write_short(e.output, samples, count) != count) {
-    e.writeFailed = true;
-    return 1;
-  }
-  return 0;
+bool WriteToOutput(Engine& e, const int16_t* samples, size_t count) {
+  return sf_write_short(e.output, samples, static_cast<sf_count_t>(count)) == static_cast<sf_count_t>(count);
 }
 
 int32_t ApplySettings(Engine& e, const tne::SpeechSettings& s) {
-  if (espeak_ng_SetVoiceByName(s.voice.c_str()) != ENS_OK) return TNE_ERROR_UNKNOWN_VOICE;
-  if (espeak_ng_SetParameter(espeakRATE, s.rate, 0) != ENS_OK ||
-      espeak_ng_SetParameter(espeakPITCH, s.pitch, 0) != ENS_OK) {
-    return TNE_ERROR_BAD_ARGUMENT;
-  }
-  e.settings = s;
-  return TNE_OK;
+  int32_t status = tne::ApplyVoice(s);
+  if (status == TNE_OK) e.settings = s;
+  return status;
 }
 
 // Applies the saved settings; a saved voice that this system lacks falls
@@ -58,34 +65,48 @@ void ApplySavedSettings(Engine& e) {
   ApplySettings(e, saved);
 }
 
-void CloseOutput(Engine& e) {
-  if (e.output) sf_close(e.output);
-  e.output = nullptr;
+// How many worker processes may speak at once: one a core, or what
+// TNE_WORKERS asks for (0 or 1: everything is spoken in this process).
+size_t WorkerLimit() {
+  long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  size_t limit = cores > 0 ? static_cast<size_t>(cores) : 1;
+  if (const char* wanted = std::getenv("TNE_WORKERS"); wanted && *wanted) {
+    char* end = nullptr;
+    long n = std::strtol(wanted, &end, 10);
+    if (end && *end == '\0' && n >= 0) limit = std::min(limit, static_cast<size_t>(n));
+  }
+  return limit;
 }
 
-// The speech library cannot be terminated and initialised again in one
-// process (its terminate call hangs the second time), so it is initialised
-// once and shut-down only closes our side; this library is never unmapped.
+// True when the output file has been deleted while open: the caller gave up
+// on it, so speech still outstanding need not be finished.
+bool OutputDeleted(const Engine& e) {
+  struct stat facts {};
+  return e.outputFd >= 0 && fstat(e.outputFd, &facts) == 0 && facts.st_nlink == 0;
+}
+
+// Closes the output after the outstanding speech is written (or discarded
+// when the file is gone). A failure of that speech that no call has reported
+// yet is the answer.
+int32_t CloseOutput(Engine& e) {
+  int32_t result = TNE_OK;
+  if (e.parallel) {
+    if (OutputDeleted(e)) e.parallel->Discard();
+    int32_t drained = e.parallel->Drain();
+    if (drained != TNE_OK && !e.failureReported) result = drained;
+    e.parallel.reset();  // ends the workers
+  }
+  if (e.output) sf_close(e.output);
+  if (e.outputFd >= 0) close(e.outputFd);
+  e.output = nullptr;
+  e.outputFd = -1;
+  return result;
+}
+
 int32_t Startup(Engine& e) {
   if (e.started) return TNE_OK;
-  if (e.libraryReady) {
-    e.started = true;
-    ApplySavedSettings(e);
-    return TNE_OK;
-  }
-  espeak_ng_InitializePath(nullptr);
-  espeak_ng_ERROR_CONTEXT context = nullptr;
-  espeak_ng_STATUS status = espeak_ng_Initialize(&context);
-  if (context) espeak_ng_ClearErrorContext(&context);
-  if (status != ENS_OK) return static_cast<int32_t>(status);
-  status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
-  if (status != ENS_OK) {
-    espeak_ng_Terminate();
-    return static_cast<int32_t>(status);
-  }
-  espeak_SetSynthCallback(ReceiveSamples);
-  e.sampleRate = espeak_ng_GetSampleRate();
-  e.libraryReady = true;
+  int32_t status = tne::InitialiseSpeechLibrary(e.sampleRate);
+  if (status != 0) return status;
   e.started = true;
   ApplySavedSettings(e);
   return TNE_OK;
@@ -102,18 +123,54 @@ int32_t Output(Engine& e, const char* path) {
   if (!e.started) return TNE_ERROR_NOT_STARTED;
   if (!path) {
     if (!e.output) return TNE_ERROR_NO_OUTPUT;
-    CloseOutput(e);
-    return TNE_OK;
+    return CloseOutput(e);
   }
   if (e.output) return TNE_ERROR_OUTPUT_ALREADY_OPEN;
   if (!*path) return TNE_ERROR_BAD_ARGUMENT;
+  int fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return TNE_ERROR_CANNOT_CREATE_OUTPUT;
   SF_INFO info{};
   info.samplerate = e.sampleRate;
   info.channels = 1;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  e.output = sf_open(path, SFM_WRITE, &info);
-  if (!e.output) return TNE_ERROR_CANNOT_CREATE_OUTPUT;
-  e.writeFailed = false;
+  // The descriptor stays ours, closed by us alone, also when opening fails.
+  e.output = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
+  if (!e.output) {
+    close(fd);
+    unlink(path);
+    return TNE_ERROR_CANNOT_CREATE_OUTPUT;
+  }
+  e.outputFd = fd;
+  e.bytesSpoken = 0;
+  e.failureReported = false;
+  return TNE_OK;
+}
+
+int32_t SpeakHere(Engine& e, const char* text, size_t size) {
+  return tne::Synthesise(text, size, [&e](const int16_t* samples, size_t count) {
+    return WriteToOutput(e, samples, count);
+  });
+}
+
+// Gives the text to the workers in pieces; without workers it is spoken here.
+int32_t SpeakOnWorkers(Engine& e, const char* text, size_t size) {
+  if (!e.parallel) {
+    size_t limit = WorkerLimit();
+    std::string program = limit >= 2 ? tne::WorkerProgramPath() : std::string();
+    if (program.empty()) return SpeakHere(e, text, size);
+    e.parallel = std::make_unique<tne::ParallelSpeech>(
+        program, e.sampleRate, limit,
+        [&e](const int16_t* samples, size_t count) { return WriteToOutput(e, samples, count); });
+  }
+  for (std::string_view piece : tne::CutIntoPieces(std::string_view(text, size), kPieceBytes)) {
+    int32_t status = e.parallel->Queue(std::string(piece), e.settings);
+    if (status == tne::ParallelSpeech::kNoWorker) {
+      // No worker could be started: what is queued goes first, then this piece.
+      status = e.parallel->Drain();
+      if (status == TNE_OK) status = SpeakHere(e, piece.data(), piece.size());
+    }
+    if (status != TNE_OK) return status;
+  }
   return TNE_OK;
 }
 
@@ -121,14 +178,17 @@ int32_t Speak(Engine& e, const char* text) {
   if (!e.started) return TNE_ERROR_NOT_STARTED;
   if (!e.output) return TNE_ERROR_NO_OUTPUT;
   if (!text) return TNE_ERROR_BAD_ARGUMENT;
+  if (e.parallel && e.parallel->Failure()) {
+    e.failureReported = true;
+    return e.parallel->Failure();
+  }
   size_t size = std::strlen(text);
   if (size == 0) return TNE_OK;
-  // In synchronous mode the call returns when the text is spoken. (Waiting
-  // with espeak_ng_Synchronize can hang after a restart of the library.)
-  espeak_ng_STATUS status = espeak_ng_Synthesize(text, size + 1, 0, POS_CHARACTER, 0,
-                                                 espeakCHARS_UTF8, nullptr, nullptr);
-  if (e.writeFailed) return TNE_ERROR_WRITE_FAILED;
-  return status == ENS_OK ? TNE_OK : TNE_ERROR_SYNTHESIS;
+  const bool first = e.bytesSpoken == 0;
+  e.bytesSpoken += size;
+  int32_t status = first && size <= kPieceBytes ? SpeakHere(e, text, size) : SpeakOnWorkers(e, text, size);
+  if (status != TNE_OK) e.failureReported = true;
+  return status;
 }
 
 int32_t ReadSettings(const Engine& e, TneSpeechSettings* out) {

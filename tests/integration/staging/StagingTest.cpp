@@ -39,7 +39,8 @@ TEST(StagingTest, TheProgramFolderHoldsWhatAnInstallationHolds) {
   const std::string stage = QUILLET_STAGE_DIR;
   const char* files[] = {
       "ql", "qll", "qlcard", "tlr", "DvLink.so", "ql_doc.htm", "ql_doc.txt", "sections.ini",
-      "common/ovr/bin/tne.so", "common/ovr/bin/murmex.so", "common/ovr/bin/qbx.so", "common/ovr/bin/qbxusrev.bin",
+      "common/ovr/bin/tne.so", "common/ovr/bin/tne-worker", "common/ovr/bin/murmex.so", "common/ovr/bin/qbx.so",
+      "common/ovr/bin/qbxusrev.bin",
       "common/ovr/bin/qlupdate.so", "common/ovr/bin/update.ini", "common/installed/Tomeline Reader.ini",
       "Sounds/C5.wav", "Sounds/D5.wav", "Sounds/E5.wav", "Sounds/F5.wav", "Sounds/G5.wav", "Sounds/A5.wav",
       "Sounds/B5.wav", "Sounds/C6.wav", "Sounds/tube.wav", "Sounds/sus4.wav", "Sounds/Safe.wav", "Sounds/Connected.wav",

@@ -1,0 +1,78 @@
+#include "components/tne/SpeechLibrary.h"
+
+#include <espeak-ng/espeak_ng.h>
+
+#include <string>
+
+#include "device/TneContract.h"
+
+namespace tne {
+namespace {
+
+bool initialised = false;
+int librarySampleRate = 0;
+const SampleSink* currentSink = nullptr;
+bool sinkRefused = false;
+
+// Called by the library on the caller's thread (synchronous mode) with each
+// block of samples; a non-zero answer stops the synthesis.
+int ReceiveSamples(short* samples, int count, espeak_EVENT*) {
+  if (!samples || count <= 0 || !currentSink) return 0;
+  if (!(*currentSink)(samples, static_cast<size_t>(count))) {
+    sinkRefused = true;
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// The library cannot be terminated and initialised again in one process (its
+// terminate call hangs the second time), so it is initialised once.
+int32_t InitialiseSpeechLibrary(int& sampleRate) {
+  if (initialised) {
+    sampleRate = librarySampleRate;
+    return 0;
+  }
+  espeak_ng_InitializePath(nullptr);
+  espeak_ng_ERROR_CONTEXT context = nullptr;
+  espeak_ng_STATUS status = espeak_ng_Initialize(&context);
+  if (context) espeak_ng_ClearErrorContext(&context);
+  if (status != ENS_OK) return static_cast<int32_t>(status);
+  status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
+  if (status != ENS_OK) {
+    espeak_ng_Terminate();
+    return static_cast<int32_t>(status);
+  }
+  espeak_SetSynthCallback(ReceiveSamples);
+  librarySampleRate = espeak_ng_GetSampleRate();
+  initialised = true;
+  sampleRate = librarySampleRate;
+  return 0;
+}
+
+int32_t ApplyVoice(const SpeechSettings& s) {
+  if (espeak_ng_SetVoiceByName(s.voice.c_str()) != ENS_OK) return TNE_ERROR_UNKNOWN_VOICE;
+  if (espeak_ng_SetParameter(espeakRATE, s.rate, 0) != ENS_OK ||
+      espeak_ng_SetParameter(espeakPITCH, s.pitch, 0) != ENS_OK) {
+    return TNE_ERROR_BAD_ARGUMENT;
+  }
+  return TNE_OK;
+}
+
+int32_t Synthesise(const char* text, size_t size, const SampleSink& sink) {
+  if (size == 0) return TNE_OK;
+  // The library wants a NUL-terminated text and its size with the NUL.
+  const std::string owned(text, size);
+  currentSink = &sink;
+  sinkRefused = false;
+  // In synchronous mode the call returns when the text is spoken. (Waiting
+  // with espeak_ng_Synchronize can hang after a restart of the library.)
+  espeak_ng_STATUS status = espeak_ng_Synthesize(owned.c_str(), owned.size() + 1, 0, POS_CHARACTER, 0,
+                                                 espeakCHARS_UTF8, nullptr, nullptr);
+  currentSink = nullptr;
+  if (sinkRefused) return TNE_ERROR_WRITE_FAILED;
+  return status == ENS_OK ? TNE_OK : TNE_ERROR_SYNTHESIS;
+}
+
+}  // namespace tne

@@ -1,0 +1,15 @@
+#pragma once
+// Cutting a long text into pieces that can be spoken one by one: after a
+// sentence end where one lies near the limit, else after a space, else at a
+// character boundary, so that no word or number is split where avoidable.
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace tne {
+
+// Pieces of at most maxBytes (a UTF-8 character longer than that stays
+// whole), which joined give the text again.
+std::vector<std::string_view> CutIntoPieces(std::string_view text, size_t maxBytes);
+
+}  // namespace tne
