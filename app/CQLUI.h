@@ -151,6 +151,11 @@ class CQLUI {
   void InstallManual();
   // The reminder sound while the window stands idle with the device attached.
   void IdleTick();
+  // Playback speed (app/CQLUIPlayback.cpp): the audio engine's playback rate
+  // from the settings, and the speed keys F3, Shift+F3 and Ctrl+F3 (command
+  // ID_FASTER, ID_SLOWER or ID_NORMAL_SPEED).
+  void ApplyPlaybackRate();
+  void OnSpeedKey(int command);
   int IdleTicks() const { return idleTicks_; }
   // At start-up: a talking book on a mounted optical volume is offered.
   void ScanDrivesForBooks();
@@ -281,7 +286,9 @@ class CQLUI {
   int SkipSpecialFile(const std::string& path);
   int SendTalkingBook(const std::string& source, const std::string& deviceFolder, send::SendOptions& options,
                       bool& sent);
-  std::string ConvertToSpeech(const std::string& source, bool& cancelled);
+  // Speaks a document into a ".wav" in a private folder of the temporary
+  // folder; empty on failure or cancel (then `cancelled` says which).
+  std::string ConvertToSpeech(const std::string& source, send::SendOptions& options, bool& cancelled);
   bool ChooseAudioRange(const std::string& source, const std::string& devicePath, int32_t& start, int32_t& end);
   std::vector<int> SelectedRealLines() const;
   void SendSelectionFromWindow();

@@ -60,6 +60,11 @@ void CQLUI::OnCommand(int id) {
       ShowQueue();
       UpdateQueuedButton();
       break;
+    case res::ID_FASTER:
+    case res::ID_SLOWER:
+    case res::ID_NORMAL_SPEED:
+      OnSpeedKey(id);
+      break;
     case res::ID_ESCAPE:
       // Stops the preview; the preview pane comes with its own issue.
       break;
