@@ -103,7 +103,7 @@ TEST_F(AudioSendTest, SpeechWavSentUnderAnMp3NameIsEncodedAndCompressedAsSet) {
     const char* name;
     double speed;
   };
-  const Case cases[] = {{0, 0, "\plain.mp3", 1.0}, {1, 0, "\fast.mp3", 1.5}, {1, 1, "\music.mp3", 1.0}};
+  const Case cases[] = {{0, 0, "\\plain.mp3", 1.0}, {1, 0, "\\fast.mp3", 1.5}, {1, 1, "\\music.mp3", 1.0}};
   for (const Case& c : cases) {
     options.timeCompression = c.timeCompression;
     options.notSpokenWord = c.notSpokenWord;
@@ -120,7 +120,7 @@ TEST_F(AudioSendTest, SpeechWavSentUnderAnMp3NameIsEncodedAndCompressedAsSet) {
 TEST_F(AudioSendTest, AWavUnderItsOwnNameIsStoredAsItIs) {
   const std::string wav = temp / "speech.wav";
   options.timeCompression = 1;
-  ASSERT_EQ(Send(wav, "\speech.wav"), 1) << ErrorNumber();
+  ASSERT_EQ(Send(wav, "\\speech.wav"), 1) << ErrorNumber();
   EXPECT_EQ(testing_support::TempDir::Read(OnCard("speech.wav")), testing_support::TempDir::Read(wav));
 }
 
