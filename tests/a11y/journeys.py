@@ -95,7 +95,7 @@ def on_pc(name, present=True):
 
 
 def dialog_text(title, text):
-    """The dialog of this title shows a text holding these words, where a screen reader reads it."""
+    """The dialog (or message box) of this title shows a text holding these words, where a screen reader reads it."""
     return ("dialog_text", title, text)
 
 
@@ -537,7 +537,7 @@ JOURNEYS = {
         exits(1),
         printed("Cancelled"),
     ]),
-    # Every control by its key; unchecking a box disables its edits, which keep their values.
+    # Every control by its key; a box unchecked disables its edits, which keep their values.
     "audio_options_keys": dict(host=AUDIO_OPTIONS_HOST, steps=[
         shown("dialog", AUDIO_OPTIONS),
         focus("check box", "Compress time", window=AUDIO_OPTIONS),
@@ -546,9 +546,10 @@ JOURNEYS = {
         key("alt+c"), focus("text", PERCENT_EDIT, window=AUDIO_OPTIONS),
         key("ctrl+a"), type_text("37"),
         key("alt+i"), focus("text", MIN_PAUSE_EDIT, window=AUDIO_OPTIONS),
+        # A check box's key toggles it: both go off, and Space turns time compression on again.
         key("alt+p"), focus("check box", "Compress pauses", window=AUDIO_OPTIONS),
-        key("space"),
         key("alt+t"), focus("check box", "Compress time", window=AUDIO_OPTIONS),
+        key("space"),
         key("Return"),
         exits(0),
         printed_only("TSM=1 TSMScale=150500 CompressPauses=0 CompressPausePercent=37000 MinPauseMS=250"),
@@ -569,6 +570,21 @@ JOURNEYS = {
         key("Return"),
         exits(0),
         printed_only("TSM=1 TSMScale=110000 CompressPauses=1 CompressPausePercent=50000 MinPauseMS=300"),
+    ]),
+    # A stored value out of range in a disabled edit: the message, then the box that enables it.
+    "audio_options_refused_disabled": dict(host=("audio_options_host", "0", "150000", "0", "50000", "10"), steps=[
+        focus("check box", "Compress time", window=AUDIO_OPTIONS),
+        key("Return"),
+        window("alert", "Quillet Transfer"),
+        dialog_text("Quillet Transfer", "Please enter an integer between 50 and 2000."),
+        key("Return"),
+        focus("check box", "Compress pauses", window=AUDIO_OPTIONS),
+        key("space"),
+        key("alt+i"), focus("text", MIN_PAUSE_EDIT, window=AUDIO_OPTIONS),
+        key("ctrl+a"), type_text("60"),
+        key("Return"),
+        exits(0),
+        printed_only("TSM=0 TSMScale=150000 CompressPauses=1 CompressPausePercent=50000 MinPauseMS=60"),
     ]),
     # Escape leaves every value as it was.
     "audio_options_escape": dict(host=AUDIO_OPTIONS_HOST, steps=[
@@ -692,7 +708,7 @@ def run_step(p, step, log):
         return
     if what == "dialog_text":
         _, title, text = step
-        dialog = wait_for(lambda: next((w for w in p.windows() if _safe(w.get_role_name) == "dialog"
+        dialog = wait_for(lambda: next((w for w in p.windows() if _safe(w.get_role_name) in ("dialog", "alert")
                                         and title in _safe(w.get_name)), None), 10, "a dialog named %r" % title)
         if p.find(role="label", name_part=text, root=dialog) is None:
             raise Failure("the dialog %r shows no text with %r" % (title, text))
