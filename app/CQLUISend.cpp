@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 // phases are 2 and above.
 constexpr int kSpeechPhase = 1;
 
-
 bool CQLUI::SendSelection() {
   if (!view_) return false;
   std::vector<std::string> paths = view_->PcSelection();
@@ -326,10 +325,10 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
   bool note = devicePath.size() >= notesRoot.size() &&
               platform::EqualsNoCase(devicePath.substr(0, notesRoot.size()), notesRoot) &&
               (devicePath.size() == notesRoot.size() || devicePath[notesRoot.size()] == '\\');
-  // A document that the library turns into text is stored under the
-  // extension the device reads as text ("report.docx" becomes "report.txt");
-  // a note is stored as it is.
-  // A document spoken for the device arrives as "<name>.mp3".
+  // A document spoken for the device arrives as a recording,
+  // "report.docx" as "report.mp3"; a document that the library turns into
+  // text is stored under the extension the device reads as text
+  // ("report.docx" becomes "report.txt"); a note is stored as it is.
   const bool speech = !note && sendAudio_ && send::IsSpeakable(source);
   if (!name && speech) {
     fileName = send::ShortenDeviceName(send::SpeechDeviceName(send::MakeDeviceName(platform::NativeNamePart(source))));
