@@ -127,6 +127,17 @@ TEST_F(SpeechSendTest, OnlySpeakableDocumentsAreSpoken) {
   EXPECT_TRUE(CardHas("page.txt")) << ::testing::PrintToString(CardFiles());
 }
 
+TEST_F(SpeechSendTest, SendAudioWithoutTheQuilletSaysSoAndQueuesNothing) {
+  ASSERT_EQ(QlCard({"detach", card}), 0);
+  window.CheckDeviceConnection();
+  ASSERT_FALSE(window.IsConnected());
+  prompter.Clear();
+  SendAudio({PcFile("a.txt", "Hello.")});
+  EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"The Quillet must be connectetd to use this feature."});
+  EXPECT_TRUE(window.Batch().empty());
+  EXPECT_EQ(view.status.empty() ? std::string() : view.status.back(), "Quillet not connected") << "nothing queued";
+}
+
 TEST_F(SpeechSendTest, SpeedKeysSetTheRateAndTheSettings) {
   MurmexEngine* engine = window.Engines().Murmex();
   ASSERT_NE(engine, nullptr);
