@@ -157,6 +157,11 @@ class CQLUI {
   void InstallManual();
   // The reminder sound while the window stands idle with the device attached.
   void IdleTick();
+  // Playback speed (app/CQLUIPlayback.cpp): the audio engine's playback rate
+  // from the settings, and the speed keys F3, Shift+F3 and Ctrl+F3 (command
+  // ID_FASTER, ID_SLOWER or ID_NORMAL_SPEED).
+  void ApplyPlaybackRate();
+  void OnSpeedKey(int command);
   int IdleTicks() const { return idleTicks_; }
   // At start-up: a talking book on a mounted optical volume is offered.
   void ScanDrivesForBooks();
@@ -241,8 +246,6 @@ class CQLUI {
   const std::string& LastPreviewed() const { return lastPreviewed_; }
   const std::string& PreviewText() const { return previewText_; }
   const send::PreviewPlayer& Preview() const { return preview_; }
-  // The audio engine's playback rate from the settings (app/CQLUIPlayback.cpp).
-  void ApplyPlaybackRate();
 
   // Device file operations.
   void DeleteSelected();
@@ -334,7 +337,9 @@ class CQLUI {
   int SkipSpecialFile(const std::string& path);
   int SendTalkingBook(const std::string& source, const std::string& deviceFolder, send::SendOptions& options,
                       bool& sent);
-  std::string ConvertToSpeech(const std::string& source, bool& cancelled);
+  // Speaks a document into a ".wav" in a private folder of the temporary
+  // folder; empty on failure or cancel (then `cancelled` says which).
+  std::string ConvertToSpeech(const std::string& source, send::SendOptions& options, bool& cancelled);
   bool ChooseAudioRange(const std::string& source, const std::string& devicePath, int32_t& start, int32_t& end);
   std::vector<int> SelectedRealLines() const;
   void SendSelectionFromWindow();

@@ -60,6 +60,11 @@ void CQLUI::OnCommand(int id) {
       ShowQueue();
       UpdateQueuedButton();
       break;
+    case res::ID_FASTER:
+    case res::ID_SLOWER:
+    case res::ID_NORMAL_SPEED:
+      OnSpeedKey(id);
+      break;
     case res::ID_ESCAPE: StopPreview(); break;
     case res::ID_PLAY_AGAIN: PreviewAgain(); break;
     case res::ID_BACK_2S: SkipPreview(true, 2000); break;
@@ -67,8 +72,7 @@ void CQLUI::OnCommand(int id) {
     case res::ID_BACK_30S: SkipPreview(true, 30000); break;
     case res::ID_FORWARD_30S: SkipPreview(false, 30000); break;
     default:
-      // The speed keys are not built yet: they only beep rather than
-      // pretend to act.
+      // A command this window does not know only beeps.
       prompter_.Beep();
       break;
   }

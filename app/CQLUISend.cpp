@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include "app/CQLUI.h"
 #include "app/DevicePaths.h"
@@ -14,6 +16,7 @@
 #include "send/PendingQueue.h"
 #include "send/SendOptions.h"
 #include "send/SendRules.h"
+#include "send/SpeechPieces.h"
 #include "send/TextPreparation.h"
 
 namespace app {
@@ -31,6 +34,10 @@ platform::PathKind KindOfEntry(const fs::directory_entry& entry) {
   if (entry.is_directory(ec)) return platform::PathKind::Folder;
   return platform::PathKind::Other;
 }
+
+// The progress phase of speaking a document; the device library's own
+// phases are 2 and above.
+constexpr int kSpeechPhase = 1;
 
 }  // namespace
 
@@ -296,6 +303,9 @@ int CQLUI::OnDeviceProgress(int phase, uint32_t done, uint32_t total) {
 int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent, send::SendOptions& options,
                        const std::string* title, const std::string* name, bool useEx, bool protectedAudio) {
   sent = false;
+  // The recording and its private folder go when the send returns (the
+  // file first: holders end in reverse order).
+  send::TempFileHolder speechFolder;
   send::TempFileHolder speechFile;
   if (!folder.empty()) {
     if (folder[0] != '\\') folder = JoinPath(currentDeviceFolder_, folder);
@@ -323,10 +333,17 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
   bool note = devicePath.size() >= notesRoot.size() &&
               platform::EqualsNoCase(devicePath.substr(0, notesRoot.size()), notesRoot) &&
               (devicePath.size() == notesRoot.size() || devicePath[notesRoot.size()] == '\\');
-  // A document that the library turns into text is stored under the
-  // extension the device reads as text ("report.docx" becomes "report.txt");
-  // a note is stored as it is.
-  if (!name && !note && send::IsConvertedToText(source)) {
+  // A document spoken for the device arrives as a recording,
+  // "report.docx" as "report.mp3"; a document that the library turns into
+  // text is stored under the extension the device reads as text
+  // ("report.docx" becomes "report.txt"); a note is stored as it is.
+  const bool speech = !note && sendAudio_ && send::IsSpeakable(source);
+  if (!name && speech) {
+    fileName = send::ShortenDeviceName(send::SpeechDeviceName(send::MakeDeviceName(platform::NativeNamePart(source))));
+    target = folder + fileName;
+    devicePath = !target.empty() && target[0] == '\\' ? JoinPath(deviceRoot_, target)
+                                                       : JoinPath(JoinPath(deviceRoot_, currentDeviceFolder_), target);
+  } else if (!name && !note && send::IsConvertedToText(source)) {
     fileName = send::ShortenDeviceName(send::TextDeviceName(send::MakeDeviceName(platform::NativeNamePart(source))));
     target = folder + fileName;
     devicePath = !target.empty() && target[0] == '\\' ? JoinPath(deviceRoot_, target)
@@ -356,9 +373,9 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
     if (title) fileTitle = *title;
     else device_.GetDefaultFileTitle(source, fileTitle);
     if (fileTitle.empty()) fileTitle = platform::NativeNamePart(source);
-    if (sendAudio_ && send::IsSpeakable(source)) {
+    if (speech) {
       bool cancelled = false;
-      std::string wav = ConvertToSpeech(source, cancelled);
+      std::string wav = ConvertToSpeech(source, options, cancelled);
       if (wav.empty()) {
         if (cancelled) return 0;
         PromptOptions box = PromptOptions().Buttons(PromptButtons::OkCancel);
@@ -366,6 +383,7 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
       }
       send::MarkAsSpeechFromText(options);
       speechFile.Hold(wav);
+      speechFolder.Hold(wav.substr(0, wav.rfind('/')));
       sendPath = wav;
       lastSentPath_ = sendPath;
       useEx = true;
@@ -436,12 +454,61 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
   return 1;
 }
 
-std::string CQLUI::ConvertToSpeech(const std::string& source, bool& cancelled) {
-  (void)source;
-  // Text-to-speech conversion is not wired into this version: the caller
-  // reports the failure.
+std::string CQLUI::ConvertToSpeech(const std::string& source, send::SendOptions& options, bool& cancelled) {
   cancelled = false;
-  return {};
+  send::TextPreparation preparation(utilities_.GetProgramFolder(), [this](const std::string& text) { ShowMessage(text); });
+  std::string text;
+  if (!preparation.ReadFilteredText(source, &options.record, text)) return {};
+  text += send::kSpeechEnding;
+
+  // The recording is made in a fresh private folder inside the temporary
+  // folder, so a link laid under its name there cannot redirect the write.
+  std::string base = settings_.TempPath.empty() ? utilities_.GetTempFolder() : settings_.TempPath;
+  std::string folder = base + "/ql-speech-XXXXXX";
+  if (base.empty() || !mkdtemp(folder.data())) return {};
+  std::string name = platform::NativeNamePart(source);
+  ProgramUtilities::RemoveExtension(name);
+  if (name.empty()) name = "speech";
+  const std::string wav = folder + "/" + name + ".wav";
+  auto discard = [&] {
+    std::remove(wav.c_str());
+    rmdir(folder.c_str());
+  };
+
+  device::TneLoader& tne = engines_.Tne();
+  if (tne.OpenOutput(wav) != TNE_OK) {
+    discard();
+    return {};
+  }
+  auto setStatus = [&](const std::string& status) {
+    std::memset(options.record.status, 0, sizeof options.record.status);
+    std::strncpy(options.record.status, status.c_str(), sizeof options.record.status - 1);
+  };
+  const size_t total = text.size();
+  size_t done = 0;
+  bool failed = false;
+  while (done < total) {
+    size_t cut = send::NextSpeechPiece(text, done);
+    if (tne.Speak(text.substr(done, cut)) != TNE_OK) {
+      failed = true;
+      break;
+    }
+    done += cut;
+    char status[64];
+    std::snprintf(status, sizeof status, "Converting To Audio -- %u%%", send::SpeechPercent(done, total));
+    setStatus(status);
+    if (OnDeviceProgress(kSpeechPhase, static_cast<uint32_t>(done), static_cast<uint32_t>(total)) != 0) {
+      cancelled = true;
+      break;
+    }
+  }
+  setStatus("");
+  const bool closed = tne.CloseOutput() == TNE_OK;
+  if (failed || cancelled || !closed) {
+    discard();
+    return {};
+  }
+  return wav;
 }
 
 }  // namespace app

@@ -76,21 +76,6 @@ OptionsSheetModel LoadOptionsSheet(const TransferSettings& settings, bool connec
   return sheet;
 }
 
-double AudioSpeedOf(long storedScale) { return storedScale * 0.00001; }
-
-long StoredAudioSpeed(double speed) {
-  // A small allowance so that 1.15, which is 1.149999... in binary, is not
-  // stored as 114999.
-  long scale = static_cast<long>(speed * 100000.0 + 1e-6);
-  if (scale <= 100100) return 100100;
-  if (scale >= 300000) return 300000;
-  return scale;
-}
-
-long AudioPercentOf(long storedPercent) { return storedPercent / 1000; }
-
-long StoredAudioPercent(long percent) { return percent * 1000; }
-
 void ApplyOptionsSheet(const OptionsSheetModel& sheet, TransferSettings& settings, OptionsEffects& effects) {
   const GeneralPageModel& g = sheet.general;
   settings.Sounds = g.sounds;

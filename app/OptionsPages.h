@@ -101,14 +101,6 @@ struct OptionsSheetModel {
 // The pages filled from the settings and the connection.
 OptionsSheetModel LoadOptionsSheet(const TransferSettings& settings, bool connected);
 
-// The Audio Options dialog's units and the stored ones. A speed of 1.5 is
-// stored as 150000; a stored speed is kept between 100100 and 300000. A
-// percent of 50 is stored as 50000.
-double AudioSpeedOf(long storedScale);
-long StoredAudioSpeed(double speed);
-long AudioPercentOf(long storedPercent);
-long StoredAudioPercent(long percent);
-
 // What applying the sheet sets going besides the settings themselves.
 class OptionsEffects {
  public:

@@ -85,4 +85,12 @@ inline constexpr int IDC_AUDIO_START = 1066;
 inline constexpr int IDC_AUDIO_LENGTH = 1067;
 inline constexpr int IDC_AUDIO_FILE = 1068;
 
+// The Advanced Audio Options dialog.
+inline constexpr int IDD_AUDIO_OPTIONS = 149;
+inline constexpr int IDC_COMPRESS_TIME = 1070;
+inline constexpr int IDC_TIME_SCALE = 1071;
+inline constexpr int IDC_COMPRESS_PAUSES = 1072;
+inline constexpr int IDC_PAUSE_PERCENT = 1073;
+inline constexpr int IDC_MIN_PAUSE = 1074;
+
 }  // namespace res

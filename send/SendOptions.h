@@ -26,8 +26,9 @@ struct SendOptions {
 void BuildSendOptions(SendOptions& options, const app::TransferSettings& settings, const std::string& dataFolder,
                       const std::string& sourcePath, const std::string& serial);
 
-// Speech made from text is sent as spoken word, without time or pause
-// compression (the speed and pause values stay as set).
+// Speech made from text is sent as spoken word even when the user marked
+// audio as music; the user's time and pause compression stay, so the
+// recording plays at the speed set in the audio options.
 void MarkAsSpeechFromText(SendOptions& options);
 
 }  // namespace send

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <strings.h>
 #include <unistd.h>
 
 #include "components/audiotools/AudioDecoder.h"
@@ -29,27 +31,42 @@ std::string MakeWorkFolder(const DvSendOptions& options) {
   return mkdtemp(path.data()) ? path : std::string();
 }
 
-}  // namespace
-
-bool RetimesAudio(const std::string& source, const DvSendOptions& options) {
-  // Music is stored as it is; speech is re-timed when the user asked for time
-  // or pause compression. Only MPEG recordings are re-timed, since the result
-  // is MP3 and the file keeps its name on the card.
-  bool speech = options.notSpokenWord == 0;
-  bool compress = speech && (options.timeCompression != 0 || options.compressPauses != 0);
-  return compress && audiotools::IsMpegAudioPath(source);
+bool EndsWithNoCase(const std::string& text, const char* ending) {
+  size_t n = std::strlen(ending);
+  return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, ending) == 0;
 }
 
-Status ConvertAudio(const std::string& source, const DvSendOptions& options, CardWriter& out) {
-  if (!RetimesAudio(source, options)) return CopyFileRange(source, 0, UINT64_MAX, out);
+// A recording made from a document, to be stored as MP3.
+bool IsSpeechToEncode(const std::string& source, const std::string& deviceName) {
+  return EndsWithNoCase(source, ".wav") && EndsWithNoCase(deviceName, ".mp3");
+}
+
+bool CompressesSpeech(const DvSendOptions& options) {
+  // Music is never re-timed; speech when the user asked for time or pause compression.
+  return options.notSpokenWord == 0 && (options.timeCompression != 0 || options.compressPauses != 0);
+}
+
+}  // namespace
+
+bool RetimesAudio(const std::string& source, const std::string& deviceName, const DvSendOptions& options) {
+  if (IsSpeechToEncode(source, deviceName)) return true;
+  // Only MPEG recordings are re-timed otherwise, since the result is MP3
+  // and the file keeps its name on the card.
+  return CompressesSpeech(options) && audiotools::IsMpegAudioPath(source);
+}
+
+Status ConvertAudio(const std::string& source, const std::string& deviceName, const DvSendOptions& options,
+                    CardWriter& out) {
+  if (!RetimesAudio(source, deviceName, options)) return CopyFileRange(source, 0, UINT64_MAX, out);
 
   const std::string folder = MakeWorkFolder(options);
   if (folder.empty()) return SystemFail(errno ? errno : EACCES, "Making a work file for " + source);
   const std::string work = folder + "/retimed.mp3";
+  const bool compress = CompressesSpeech(options);
   audiotools::RetimeOptions retime = audiotools::RetimeOptionsFromSettings(
-      options.timeCompression != 0, options.timeScale, options.compressPauses != 0, options.compressPausePercent,
-      options.minPauseMs);
-  out.SetStatusText("Compressing");
+      compress && options.timeCompression != 0, options.timeScale, compress && options.compressPauses != 0,
+      options.compressPausePercent, options.minPauseMs);
+  out.SetStatusText(compress ? "Compressing" : "Encoding");
   bool cancelled = false;
   audiotools::AudioResult result =
       audiotools::RetimeToMp3(source, work, retime, [&](uint64_t done, uint64_t total) {

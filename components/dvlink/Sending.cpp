@@ -152,7 +152,7 @@ Status Library::Send(const SendRequest& r) {
     if (options.sectionsOff == 0 && options.dataFolder) textOptions.markers = SectionMarkers(options.dataFolder);
   }
   // What is not a copy of its source is verified against a hash of what was written.
-  const bool converted = kind == FileKind::Text || kind == FileKind::Document || (kind == FileKind::Audio && RetimesAudio(r.pcPath, options));
+  const bool converted = kind == FileKind::Text || kind == FileKind::Document || (kind == FileKind::Audio && RetimesAudio(r.pcPath, target.Name(), options));
 
   // The new file and the one it replaces are both on the card until the
   // rename. When only the replaced file's room makes it fit, that file goes
@@ -183,7 +183,7 @@ Status Library::Send(const SendRequest& r) {
         s = WriteDocumentText(documentText, textOptions, writer);
         break;
       case FileKind::Audio:
-        s = ConvertAudio(r.pcPath, options, writer);
+        s = ConvertAudio(r.pcPath, target.Name(), options, writer);
         break;
       default:
         s = CopyFileRange(r.pcPath, start, length, writer);

@@ -96,7 +96,7 @@ def on_pc(name, present=True):
 
 
 def dialog_text(title, text):
-    """The dialog of this title shows a text holding these words, where a screen reader reads it."""
+    """The dialog (or message box) of this title shows a text holding these words, where a screen reader reads it."""
     return ("dialog_text", title, text)
 
 
@@ -154,6 +154,13 @@ SYNC_LINES = ["caf\u00e9.txt from " + SYNC_FOLDER,
               "r\u00e9unions\\\u00c9lan.txt <> " + SYNC_FOLDER + " [prompting required]",
               "Zo\u00eb.txt to " + SYNC_FOLDER]
 SYNC_QUILLET = "Use the file on the Quillet"
+
+# The Advanced Audio Options over stored values: time compression at 1.505, pauses on.
+AUDIO_OPTIONS = "Advanced Audio Options"
+AUDIO_OPTIONS_HOST = ("audio_options_host", "1", "150500", "1", "50999", "250")
+SPEED_EDIT = "Speed (1.1 - 3.0)"
+PERCENT_EDIT = "Compress by (1 - 100 percent)"
+MIN_PAUSE_EDIT = "Ignore pauses less than (MS)"
 SYNC_PC = "Use the file on the PC"
 
 # A tagged recording of two seconds, made when its journey starts (lame and Python's wave module).
@@ -731,6 +738,65 @@ JOURNEYS = {
         exits(1),
         printed("Cancelled"),
     ]),
+    # Every control by its key; a box unchecked disables its edits, which keep their values.
+    "audio_options_keys": dict(host=AUDIO_OPTIONS_HOST, steps=[
+        shown("dialog", AUDIO_OPTIONS),
+        focus("check box", "Compress time", window=AUDIO_OPTIONS),
+        named_controls(),
+        key("alt+s"), focus("text", SPEED_EDIT, window=AUDIO_OPTIONS),
+        key("alt+c"), focus("text", PERCENT_EDIT, window=AUDIO_OPTIONS),
+        key("ctrl+a"), type_text("37"),
+        key("alt+i"), focus("text", MIN_PAUSE_EDIT, window=AUDIO_OPTIONS),
+        # A check box's key toggles it: both go off, and Space turns time compression on again.
+        key("alt+p"), focus("check box", "Compress pauses", window=AUDIO_OPTIONS),
+        key("alt+t"), focus("check box", "Compress time", window=AUDIO_OPTIONS),
+        key("space"),
+        key("Return"),
+        exits(0),
+        printed_only("TSM=1 TSMScale=150500 CompressPauses=0 CompressPausePercent=37000 MinPauseMS=250"),
+    ]),
+    # A value out of range is said in a message box; the focus comes back to its edit.
+    "audio_options_refused_value": dict(host=AUDIO_OPTIONS_HOST, steps=[
+        focus("check box", "Compress time", window=AUDIO_OPTIONS),
+        key("alt+i"), focus("text", MIN_PAUSE_EDIT, window=AUDIO_OPTIONS),
+        key("ctrl+a"), type_text("20"),
+        key("Return"),
+        window("alert", "Quillet Transfer"),
+        dialog_text("Quillet Transfer", "Please enter an integer between 50 and 2000."),
+        key("Return"),
+        focus("text", MIN_PAUSE_EDIT, window=AUDIO_OPTIONS),
+        type_text("300"),
+        key("alt+s"), focus("text", SPEED_EDIT, window=AUDIO_OPTIONS),
+        key("ctrl+a"), type_text("1.1"),
+        key("Return"),
+        exits(0),
+        printed_only("TSM=1 TSMScale=110000 CompressPauses=1 CompressPausePercent=50000 MinPauseMS=300"),
+    ]),
+    # A stored value out of range in a disabled edit: the message, then the box that enables it.
+    "audio_options_refused_disabled": dict(host=("audio_options_host", "0", "150000", "0", "50000", "10"), steps=[
+        focus("check box", "Compress time", window=AUDIO_OPTIONS),
+        key("Return"),
+        window("alert", "Quillet Transfer"),
+        dialog_text("Quillet Transfer", "Please enter an integer between 50 and 2000."),
+        key("Return"),
+        focus("check box", "Compress pauses", window=AUDIO_OPTIONS),
+        key("space"),
+        key("alt+i"), focus("text", MIN_PAUSE_EDIT, window=AUDIO_OPTIONS),
+        key("ctrl+a"), type_text("60"),
+        key("Return"),
+        exits(0),
+        printed_only("TSM=0 TSMScale=150000 CompressPauses=1 CompressPausePercent=50000 MinPauseMS=60"),
+    ]),
+    # Escape leaves every value as it was.
+    "audio_options_escape": dict(host=AUDIO_OPTIONS_HOST, steps=[
+        focus("check box", "Compress time", window=AUDIO_OPTIONS),
+        key("space"),
+        key("alt+c"), focus("text", PERCENT_EDIT, window=AUDIO_OPTIONS),
+        key("ctrl+a"), type_text("9"),
+        key("Escape"),
+        exits(1),
+        printed_only("Cancelled"),
+    ]),
 }
 
 
@@ -843,7 +909,7 @@ def run_step(p, step, log):
         return
     if what == "dialog_text":
         _, title, text = step
-        dialog = wait_for(lambda: next((w for w in p.windows() if _safe(w.get_role_name) == "dialog"
+        dialog = wait_for(lambda: next((w for w in p.windows() if _safe(w.get_role_name) in ("dialog", "alert")
                                         and title in _safe(w.get_name)), None), 10, "a dialog named %r" % title)
         if p.find(role="label", name_part=text, root=dialog) is None:
             raise Failure("the dialog %r shows no text with %r" % (title, text))

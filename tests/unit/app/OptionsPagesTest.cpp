@@ -12,6 +12,7 @@
 #include "FakeComponents.h"
 #include "app/CQLUI.h"
 #include "app/OptionsPages.h"
+#include "send/AudioOptions.h"
 #include "app/ScriptedPrompter.h"
 #include "resources/ids.h"
 #include "support/TempDir.h"
@@ -124,11 +125,17 @@ TEST(OptionsPagesTest, AudioSpeedsAndPercentsInStoredUnits) {
     long stored;
   } speeds[] = {{1.0, 100100}, {3.5, 300000}, {1.5, 150000}, {0.5, 100100}, {1.001, 100100},
                 {1.002, 100200}, {2.25, 225000}, {1.15, 115000}, {3.0, 300000}};
-  for (const auto& s : speeds) EXPECT_EQ(app::StoredAudioSpeed(s.speed), s.stored) << s.speed;
-  EXPECT_DOUBLE_EQ(app::AudioSpeedOf(150000), 1.5);
-  EXPECT_EQ(app::StoredAudioPercent(50), 50000);
-  EXPECT_EQ(app::AudioPercentOf(50000), 50);
-  EXPECT_EQ(app::AudioPercentOf(50999), 50) << "whole percents only";
+  for (const auto& s : speeds) EXPECT_EQ(send::StoredSpeedScale(s.speed), s.stored) << s.speed;
+  // The dialog opens with the stored values and gives them back unchanged.
+  send::AudioOptionValues values;
+  values.TSMScale = 150000;
+  values.CompressPausePercent = 50999;
+  const send::AudioOptionTexts texts = send::OpeningTexts(values);
+  EXPECT_EQ(texts.speed, "1.5");
+  EXPECT_EQ(texts.percent, "50") << "whole percents only";
+  ASSERT_EQ(send::AcceptAudioOptions(texts, values).field, send::AudioOptionField::None);
+  EXPECT_EQ(values.TSMScale, 150000);
+  EXPECT_EQ(values.CompressPausePercent, 50000);
 }
 
 TEST(OptionsPagesTest, OkAppliesThePagesInOrder) {

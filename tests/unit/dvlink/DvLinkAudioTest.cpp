@@ -1,5 +1,6 @@
 // Recordings sent with time compression are re-timed on their way to the
-// card; music and uncompressed speech are stored as they are.
+// card; music and uncompressed speech are stored as they are; speech made
+// from a document (a ".wav" sent under an ".mp3" name) becomes MP3.
 #include <sys/stat.h>
 
 #include "CardFixture.h"
@@ -91,6 +92,36 @@ TEST_F(AudioSendTest, CancelWhileCompressingLeavesNothing) {
   EXPECT_EQ(ErrorNumber(), DV_ERR_CANCELLED);
   EXPECT_FALSE(CardHas("gone.mp3"));
   EXPECT_EQ(TemporaryFiles(), 0);
+}
+
+TEST_F(AudioSendTest, SpeechWavSentUnderAnMp3NameIsEncodedAndCompressedAsSet) {
+  const std::string wav = temp / "speech.wav";
+  const double spoken = Seconds(wav);
+  ASSERT_GT(spoken, 3.0);
+  struct Case {
+    uint32_t timeCompression, notSpokenWord;
+    const char* name;
+    double speed;
+  };
+  const Case cases[] = {{0, 0, "\\plain.mp3", 1.0}, {1, 0, "\\fast.mp3", 1.5}, {1, 1, "\\music.mp3", 1.0}};
+  for (const Case& c : cases) {
+    options.timeCompression = c.timeCompression;
+    options.notSpokenWord = c.notSpokenWord;
+    ASSERT_EQ(Send(wav, c.name), 1) << c.name << ": " << ErrorNumber();
+    const std::string sent = OnCard(c.name + 1);
+    std::string head = testing_support::TempDir::Read(sent).substr(0, 3);
+    EXPECT_TRUE(head == "ID3" || (head.size() == 3 && static_cast<unsigned char>(head[0]) == 0xFF)) << c.name << ": MP3";
+    EXPECT_LT(fs::file_size(sent), fs::file_size(wav) / 3) << c.name;
+    EXPECT_NEAR(Seconds(sent), spoken / c.speed, spoken / c.speed * 0.05) << c.name;
+  }
+  EXPECT_EQ(TemporaryFiles(), 0);
+}
+
+TEST_F(AudioSendTest, AWavUnderItsOwnNameIsStoredAsItIs) {
+  const std::string wav = temp / "speech.wav";
+  options.timeCompression = 1;
+  ASSERT_EQ(Send(wav, "\\speech.wav"), 1) << ErrorNumber();
+  EXPECT_EQ(testing_support::TempDir::Read(OnCard("speech.wav")), testing_support::TempDir::Read(wav));
 }
 
 }  // namespace
