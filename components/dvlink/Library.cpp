@@ -143,7 +143,12 @@ void Library::SelectDevice(const FoundDevice& device) {
 Status Library::RequireCard(bool sendTarget) {
   if (!initialized_) return Fail(DV_ERR_NOT_INITIALIZED);
   if (device_.handle != 0 && !usingOutputFolder_) {
-    if (CurrentHandle(device_) == device_.handle) return Status::Ok();
+    // A simulated card stays the Quillet it was while its attachment is the
+    // same one (one look at its link); whether its folder still holds a
+    // Quillet is asked again when it is connected and before a batch is
+    // called stored.
+    const uint32_t now = device_.simulated ? AttachmentHandle(device_.link) : CurrentHandle(device_);
+    if (now == device_.handle) return Status::Ok();
     ForgetDevice();
   }
   DeviceScan scan = FindDevices(ReadMountedVolumes());

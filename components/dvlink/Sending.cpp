@@ -72,16 +72,20 @@ Status WriteConvertedText(const std::string& path, uint64_t size, const TextOpti
       s = SystemFail(errno, "Reading " + path);
       break;
     }
+    // A file read whole ends with its only piece: one write for a small file.
+    const bool last = n == 0 || wholeInPiece;
     if (n > 0) decoder.Feed(piece.data(), static_cast<size_t>(n), decoded);
-    else decoder.Finish(decoded);
+    if (last) decoder.Finish(decoded);
     joiner.Feed(decoded.data(), decoded.size(), converted);
-    if (n == 0) joiner.Finish(converted);
+    if (last) joiner.Finish(converted);
     s = out.Write(converted.data(), converted.size());
     decoded.clear();
     converted.clear();
-    if (n == 0) break;
-    offset += static_cast<uint64_t>(n);
-    if (s.ok()) s = out.Progress(DV_PHASE_WRITE, offset, size > offset ? size : offset);
+    if (n > 0) {
+      offset += static_cast<uint64_t>(n);
+      if (s.ok()) s = out.Progress(DV_PHASE_WRITE, offset, size > offset ? size : offset);
+    }
+    if (last) break;
   }
   close(fd);
   return s;
