@@ -33,4 +33,16 @@ struct DeviceEvent {
   bool network = false;
 };
 
+// A change of a volume record.
+inline DeviceEvent VolumeEvent(ChangeCode code, const std::string& path, bool mediaOnly = false,
+                               bool network = false) {
+  DeviceEvent e;
+  e.code = code;
+  e.kind = DeviceKind::Volume;
+  e.volume = path;
+  e.mediaOnly = mediaOnly;
+  e.network = network;
+  return e;
+}
+
 }  // namespace launcher

@@ -18,16 +18,6 @@
 namespace launcher {
 namespace {
 
-DeviceEvent VolumeEvent(ChangeCode code, const std::string& path, bool mediaOnly, bool network) {
-  DeviceEvent e;
-  e.code = code;
-  e.kind = DeviceKind::Volume;
-  e.volume = path;
-  e.mediaOnly = mediaOnly;
-  e.network = network;
-  return e;
-}
-
 // ---- the desktop's volume monitor -------------------------------------------
 
 class VolumeMonitorSource : public EventSource {

@@ -7,6 +7,7 @@
 #include "AudioFormat.h"
 #include "MonoAudioFile.h"
 #include "QlRun.h"
+#include "BookLengths.h"
 #include "TestBooks.h"
 #include "send/SendRules.h"
 
@@ -16,23 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double Mp3Seconds(const std::string& path) {
-  reader::MonoAudioFile decoder;
-  std::string error;
-  if (!decoder.Open(path, error)) return -1;
-  std::vector<float> buffer(4096);
-  size_t samples = 0;
-  while (size_t got = decoder.Read(buffer.data(), buffer.size())) samples += got;
-  return static_cast<double>(samples) / reader::kOutputRate;
-}
+using reader_test::Mp3Seconds;
+using reader_test::SmilSeconds;
 
-// The end of the last clip of a section's SMIL file: its length as played.
-double SmilSeconds(const std::string& smil) {
-  const std::string text = testing_support::TempDir::Read(smil);
-  const std::string key = "clip-end=\"npt=";
-  size_t at = text.rfind(key);
-  return at == std::string::npos ? -1 : std::atof(text.c_str() + at + key.size());
-}
+
 
 // A DAISY 2.02 audio book of three sections, one SMIL file each.
 std::string MakeAudioBook(const std::string& folder) {

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "MonoAudioFile.h"
+#include "BookLengths.h"
 #include "TestBooks.h"
 #include "AudioFormat.h"
 #include "books/BookDialogs.h"
@@ -25,6 +26,9 @@ namespace fs = std::filesystem;
 
 namespace window_test {
 namespace {
+
+using reader_test::Mp3Seconds;
+using reader_test::SmilSeconds;
 
 // The range dialogs, answered by the test.
 class ScriptedBookDialogs : public books::BookDialogs {
@@ -63,16 +67,6 @@ class ScriptedBookDialogs : public books::BookDialogs {
   books::BookRange* open_ = nullptr;
 };
 
-// Seconds of an MP3 file, decoded.
-double Mp3Seconds(const std::string& path) {
-  reader::MonoAudioFile decoder;
-  std::string error;
-  if (!decoder.Open(path, error)) return -1;
-  std::vector<float> buffer(4096);
-  size_t samples = 0;
-  while (size_t got = decoder.Read(buffer.data(), buffer.size())) samples += got;
-  return static_cast<double>(samples) / reader::kOutputRate;
-}
 
 // The books, made once: a DAISY 2.02 audio book of three sections (three
 // SMIL files) and a DAISY 3 text book with nested levels and pages.
@@ -83,13 +77,6 @@ struct Books {
   std::vector<double> sectionSeconds;
 };
 
-// The length of a section's recording as its SMIL file plays it: the end of its last clip.
-double SmilSeconds(const std::string& smil) {
-  const std::string text = testing_support::TempDir::Read(smil);
-  const std::string key = "clip-end=\"npt=";
-  size_t at = text.rfind(key);
-  return at == std::string::npos ? -1 : std::atof(text.c_str() + at + key.size());
-}
 
 Books& TestBooks() {
   static Books books;

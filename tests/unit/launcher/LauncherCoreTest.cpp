@@ -45,13 +45,7 @@ class FakeHost : public launcher::LauncherHost {
 };
 
 DeviceEvent Volume(ChangeCode code, const std::string& path, bool mediaOnly = false, bool network = false) {
-  DeviceEvent e;
-  e.code = code;
-  e.kind = DeviceKind::Volume;
-  e.volume = path;
-  e.mediaOnly = mediaOnly;
-  e.network = network;
-  return e;
+  return VolumeEvent(code, path, mediaOnly, network);
 }
 
 DeviceEvent Event(ChangeCode code, DeviceKind kind = DeviceKind::None) {
