@@ -3,15 +3,21 @@
 // the caret kept per visit, the keys, and what plays and stops.
 #include "WindowOnCard.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
 
+#include "TestBooks.h"
+#include "books/ReaderRun.h"
 #include "resources/ids.h"
 #include "support/AaFixture.h"
 
 namespace window_test {
 namespace {
+
+namespace fs = std::filesystem;
 
 // A mono 16-bit WAV of silence.
 std::string Wav(double seconds) {
@@ -220,6 +226,148 @@ TEST_F(PreviewTest, TheIdleReminderLetsAPlayingPreviewGoOnAfterward) {
   window.StopPreview();
   for (int tick = 0; tick < 120; ++tick) window.IdleTick();
   EXPECT_EQ(window.Preview().Player(), -1) << "a stopped preview is not started by the reminder";
+}
+
+// Talking books for the preview, made once by the reader's own test helpers:
+// a DAISY 2.02 audio book whose title has accents and a colon, in a folder
+// named the same way, and a DAISY 3 text book.
+struct PreviewBooks {
+  testing_support::TempDir folder;
+  std::string audio;  // ncc.html
+  std::string text;   // the package file
+};
+
+const char* const kAudioTitle = "\xC3\x89t\xC3\xA9: A Small Book";
+
+PreviewBooks& Books() {
+  static PreviewBooks books;
+  static bool made = [] {
+    reader_test::BookPlan audio;
+    audio.identifier = "urn:test:preview-audio";
+    audio.title = kAudioTitle;
+    audio.sections = {{kAudioTitle, "By the test suite.", 0, 1}, {"Chapter One", "The only chapter.", 0, 1}};
+    books.audio = reader_test::MakeDaisy202(audio, books.folder / "\xC3\x89t\xC3\xA9: audio");
+    books.text = reader_test::MakeDaisy3(reader_test::StandardBook(false), books.folder / "text");
+    return true;
+  }();
+  (void)made;
+  return books;
+}
+
+class BookPreviewTest : public PreviewTest {
+ protected:
+  void SetUp() override {
+    PreviewTest::SetUp();
+    ASSERT_FALSE(Books().audio.empty()) << "espeak-ng and lame make the test books";
+    ASSERT_FALSE(Books().text.empty());
+  }
+  std::string WorkFile(const std::string& suffix) {
+    return utilities.GetTempFolder() + "/" + books::kPreviewBaseName + suffix;
+  }
+  // A stand-in reader: $2 is the request ("/qlt" for the title, "/qln" for
+  // the text), $3 the base of the files it writes.
+  std::string Reader(const std::string& body) {
+    std::string path = temp.Write("reader/tlr", "#!/bin/sh\nbase=\"$3\"\n" + body + "\n");
+    chmod(path.c_str(), 0700);
+    return path;
+  }
+  // Nothing but an empty pane, no sound and no message.
+  void ExpectNothingShown(const std::string& what) {
+    EXPECT_EQ(view.previewText, "") << what;
+    for (const std::string& shown : view.previewTexts) EXPECT_EQ(shown, "") << what;
+    EXPECT_EQ(window.Preview().Player(), -1) << what;
+    EXPECT_TRUE(prompter.Messages().empty()) << what << ": " << ::testing::PrintToString(prompter.Texts());
+    EXPECT_EQ(prompter.Beeps(), 0) << what;
+  }
+};
+
+TEST_F(BookPreviewTest, AnAudioBookShowsItsTitleAndSpeaksIt) {
+  SelectPc({Books().audio});
+  EXPECT_EQ(view.previewText, kAudioTitle) << "the title as the book spells it";
+  EXPECT_EQ(window.LastPreviewed(), Books().audio);
+  ASSERT_TRUE(Playing()) << "the spoken title plays";
+  int32_t ms = 0;
+  EXPECT_TRUE(window.Preview().Length(ms));
+  EXPECT_GT(ms, 300) << "the book's title recording, not an empty file";
+  EXPECT_EQ(window.Preview().TemporaryFile(), "") << "the reader's work file is not the player's to delete";
+
+  // Leaving the book stops the sound; the work files stay for the next preview.
+  SelectPc({temp / "pc"});
+  EXPECT_EQ(window.Preview().Player(), -1);
+  EXPECT_TRUE(fs::exists(WorkFile("_title.mp3")));
+
+  // F7 previews the book again, sound and all.
+  SelectPc({Books().audio});
+  window.OnCommand(res::ID_PLAY_AGAIN);
+  EXPECT_EQ(view.previewText, kAudioTitle);
+  EXPECT_TRUE(Playing());
+}
+
+TEST_F(BookPreviewTest, ATextBookShowsTheBeginningOfItsText) {
+  // An audio book first: its title recording must not be taken for this book's.
+  SelectPc({Books().audio});
+  ASSERT_TRUE(Playing());
+  SelectPc({Books().text});
+  EXPECT_EQ(view.previewText,
+            // The book's title, then its title page.
+            "A Small Book\r\nA Small Book\r\nBy the test suite.\r\nPage 1\r\nChapter One\r\nThe first chapter begins here.\r\n"
+            "Part One A\r\nA part inside the first chapter.\r\nPage 2\r\nChapter Two\r\n"
+            "The second chapter ends the book.\r\n");
+  EXPECT_EQ(window.Preview().Player(), -1) << "a text book has nothing to play";
+  EXPECT_EQ(window.LastPreviewed(), Books().text);
+}
+
+TEST_F(BookPreviewTest, AFailingReaderLeavesThePaneEmptyAndSilent) {
+  const std::string title = "[ \"$2\" = /qlt ] && { printf 'Stale Title' > \"${base}_title.txt\"; ";
+  books::ReaderTimeouts shortWaits;
+  shortWaits.previewMs = 1000;
+  shortWaits.sliceMs = 50;
+  window.SetReaderTimeouts(shortWaits);
+  const std::string runs = temp / "reader.runs";
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string requests;  // the requests the reader was given, in order
+  } cases[] = {
+      {"exits 2", "exit 2", "/qlt\n"},
+      {"writes a title and a recording, then exits 2", title + "echo x > \"${base}_title.mp3\"; exit 2; }\nexit 0",
+       "/qlt\n"},
+      {"has a title, fails on the text after half writing it", title + "exit 0; }\necho half > \"$base.txt\"; exit 2",
+       "/qlt\n/qln\n"},
+      {"is killed", "kill -9 $$", "/qlt\n"},
+      {"hangs", "echo $$ > '" + std::string(temp / "reader.pid") + "'; exec sleep 60", "/qlt\n"},
+  };
+  for (const Case& c : cases) {
+    std::remove(runs.c_str());
+    window.SetReaderPath(Reader("echo \"$2\" >> '" + runs + "'\n" + c.script));
+    view.previewTexts.clear();
+    SelectPc({Books().audio});
+    EXPECT_EQ(testing_support::TempDir::Read(runs), c.requests) << c.name;
+    ExpectNothingShown(c.name);
+    EXPECT_EQ(window.LastPreviewed(), Books().audio) << c.name;
+  }
+  const std::string pid = testing_support::TempDir::Read(temp / "reader.pid");
+  ASSERT_FALSE(pid.empty());
+  EXPECT_TRUE(kill(std::stoi(pid), 0) != 0 && errno == ESRCH) << "the hung reader was ended";
+}
+
+TEST_F(BookPreviewTest, ABrokenTitleRecordingStillShowsTheTitle) {
+  window.SetReaderPath(Reader("printf 'Broken Book' > \"${base}_title.txt\"; head -c 700 /dev/urandom > \"${base}_title.mp3\""));
+  SelectPc({Books().audio});
+  EXPECT_EQ(view.previewText, "Broken Book");
+  EXPECT_EQ(window.Preview().Player(), -1);
+  EXPECT_TRUE(prompter.Messages().empty()) << ::testing::PrintToString(prompter.Texts());
+}
+
+TEST_F(BookPreviewTest, WithoutAReaderNothingHappens) {
+  for (const std::string& reader : {std::string(), std::string(temp / "nowhere/tlr")}) {
+    window.SetReaderPath(reader);
+    view.previewTexts.clear();
+    SelectPc({Books().audio});
+    ExpectNothingShown("reader \"" + reader + "\"");
+    SelectPc({Books().text});
+    ExpectNothingShown("reader \"" + reader + "\"");
+  }
 }
 
 }  // namespace
