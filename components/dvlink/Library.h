@@ -102,14 +102,12 @@ class Library {
   bool FileNameAsTitle();
   const std::vector<std::string>& SectionMarkers(const std::string& dataFolder);
 
-  // The per-file send asks whether its target exists and then sends to it:
-  // when nothing came between and no time passed, the send takes the card's
-  // presence and the target as that question found them, instead of looking
-  // again. Any other call, or a moment later, looks afresh.
+  // How long what the library just saw of the card may stand in for a new look.
   static constexpr std::chrono::milliseconds kMoment{100};
-  // The target a per-file send just asked about (whether it exists) is the
-  // one it sends to next: that call takes the answer instead of walking the
-  // path again, when nothing came between and no time passed.
+  // The per-file send asks whether its target exists and then sends to it:
+  // when nothing came between and no more than a moment passed, the send
+  // takes the card's presence and the target as that question found them,
+  // instead of looking again. Any other call, or a later one, looks afresh.
   struct RecentResolution {
     std::string root;
     std::string path;
