@@ -23,13 +23,6 @@ std::vector<std::string> Lines(const std::string& list) {
   return names;
 }
 
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
-
 }  // namespace
 
 void CQLUI::RefreshDeviceList() {
@@ -140,7 +133,7 @@ void CQLUI::OnDeviceFolderEdited() {
     view_->ShowDeviceFolder("");
     return;
   }
-  std::string typed = Trim(view_->DeviceFolderText());
+  std::string typed = platform::TrimBlanks(view_->DeviceFolderText());
   // Users of the PC type "/" between folders; on the device it is "\".
   std::replace(typed.begin(), typed.end(), '/', '\\');
   while (typed.size() > 1 && typed.back() == '\\') typed.pop_back();

@@ -8,13 +8,6 @@
 namespace notes {
 namespace {
 
-std::string Trim(std::string_view text) {
-  size_t b = text.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  size_t e = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(b, e - b + 1));
-}
-
 std::optional<long long> ParseNumber(const std::string& text) {
   long long value = 0;
   const char* end = text.data() + text.size();
@@ -60,11 +53,11 @@ std::string FormatEntry(const NoteSyncEntry& e) {
 
 std::optional<NoteSyncEntry> ParseEntry(const std::string& value) {
   std::vector<std::string> tokens;
-  std::string text = Trim(value);
+  std::string text = platform::TrimBlanks(value);
   size_t start = 0;
   while (true) {
     size_t bar = text.find('|', start);
-    tokens.push_back(Trim(std::string_view(text).substr(start, bar == std::string::npos ? std::string::npos : bar - start)));
+    tokens.push_back(platform::TrimBlanks(std::string_view(text).substr(start, bar == std::string::npos ? std::string::npos : bar - start)));
     if (bar == std::string::npos) break;
     start = bar + 1;
   }

@@ -16,13 +16,6 @@
 namespace platform {
 namespace {
 
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(" \t\r");
-  return s.substr(b, e - b + 1);
-}
-
 // The bytes of a regular file; empty for anything else or on a read error.
 std::string ReadRegularFile(const std::string& path) {
   std::string bytes;
@@ -174,16 +167,16 @@ class FileConfigStore : public ConfigStore {
     while (std::getline(in, raw)) {
       if (!raw.empty() && raw.back() == '\r') raw.pop_back();
       Line line{raw, group, {}, {}, false, false};
-      std::string t = Trim(raw);
+      std::string t = TrimBlanks(raw);
       size_t close = t.find(']');
       size_t eq = t.find('=');
       if (t.size() >= 2 && t.front() == '[' && close != std::string::npos) {
-        group = Trim(t.substr(1, close - 1));
+        group = TrimBlanks(t.substr(1, close - 1));
         line.group = group;
         line.isGroup = true;
       } else if (!t.empty() && t.front() != ';' && t.front() != '#' && eq != std::string::npos && eq > 0) {
-        line.name = Trim(t.substr(0, eq));
-        line.value = Trim(t.substr(eq + 1));
+        line.name = TrimBlanks(t.substr(0, eq));
+        line.value = TrimBlanks(t.substr(eq + 1));
         line.isValue = !group.empty() && !line.name.empty();
       }
       lines_.push_back(std::move(line));

@@ -56,4 +56,10 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+std::string TrimBlanks(std::string_view text) {
+  const size_t b = text.find_first_not_of(" \t\r\n");
+  if (b == std::string_view::npos) return {};
+  return std::string(text.substr(b, text.find_last_not_of(" \t\r\n") - b + 1));
+}
+
 }  // namespace platform

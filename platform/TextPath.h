@@ -1,5 +1,5 @@
 #pragma once
-// Small text helpers for native paths that every layer uses.
+// Small text helpers for native paths and lines that every layer uses.
 #include <string>
 #include <string_view>
 
@@ -14,6 +14,9 @@ std::string TrimTrailingSeparators(std::string path);
 // The last part of a native (PC) path: after its last "/", trailing "/"
 // removed first. Only "/" separates a PC path; ":" and "\" belong to names.
 std::string NativeNamePart(std::string_view path);
+
+// The text without the blanks, tabs and line ends around it.
+std::string TrimBlanks(std::string_view text);
 
 // True for "\" and "/", the separators path texts may use.
 inline bool IsSeparator(char c) { return c == '/' || c == '\\'; }

@@ -1,4 +1,5 @@
 #include "shell/MimeApps.h"
+#include "platform/TextPath.h"
 
 namespace shell {
 
@@ -35,28 +36,21 @@ std::string JoinLines(const std::vector<Line>& lines) {
   return out;
 }
 
-std::string Trim(const std::string& text) {
-  size_t b = text.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return {};
-  size_t e = text.find_last_not_of(" \t\r");
-  return text.substr(b, e - b + 1);
-}
-
 // The group a header line opens, or nothing when the line is no header.
 bool GroupName(const std::string& line, std::string& name) {
-  std::string t = Trim(line);
+  std::string t = platform::TrimBlanks(line);
   if (t.size() < 2 || t.front() != '[' || t.back() != ']') return false;
   name = t.substr(1, t.size() - 2);
   return true;
 }
 
 bool KeyValue(const std::string& line, std::string& key, std::string& value) {
-  std::string t = Trim(line);
+  std::string t = platform::TrimBlanks(line);
   if (t.empty() || t[0] == '#') return false;
   size_t eq = t.find('=');
   if (eq == std::string::npos) return false;
-  key = Trim(t.substr(0, eq));
-  value = Trim(t.substr(eq + 1));
+  key = platform::TrimBlanks(t.substr(0, eq));
+  value = platform::TrimBlanks(t.substr(eq + 1));
   return true;
 }
 
@@ -66,7 +60,7 @@ std::vector<std::string> SplitIds(const std::string& value) {
   while (start <= value.size()) {
     size_t end = value.find(';', start);
     if (end == std::string::npos) end = value.size();
-    std::string id = Trim(value.substr(start, end - start));
+    std::string id = platform::TrimBlanks(value.substr(start, end - start));
     if (!id.empty()) ids.push_back(id);
     start = end + 1;
   }

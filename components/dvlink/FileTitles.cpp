@@ -14,12 +14,6 @@ std::string Extension(const std::string& path) {
   return dot == std::string::npos ? std::string() : platform::ToLowerAscii(name.substr(dot));
 }
 
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
-
 }  // namespace
 
 std::string SettingsFilePath() { return platform::ConfigHome() + "/OVR/Quillet Transfer/settings.ini"; }
@@ -40,7 +34,7 @@ std::string DefaultTitle(const std::string& pcPath, bool fileNameAsTitle) {
   if (ext != ".mp3" && ext != ".mp2" && ext != ".wav") return {};
   audiotools::AudioTags tags;
   if (!audiotools::ReadAudioTags(pcPath, tags)) return {};
-  return Trim(tags.title);
+  return platform::TrimBlanks(tags.title);
 }
 
 }  // namespace dvlink

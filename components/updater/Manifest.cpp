@@ -12,13 +12,6 @@
 namespace updater {
 namespace {
 
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(" \t\r");
-  return s.substr(b, e - b + 1);
-}
-
 bool IsHexText(const std::string& s, size_t digits) {
   if (s.size() != digits) return false;
   for (char c : s)
@@ -55,17 +48,17 @@ IniSections ParseIni(const std::string& text) {
   while (pos <= text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
-    std::string line = Trim(text.substr(pos, end - pos));
+    std::string line = platform::TrimBlanks(text.substr(pos, end - pos));
     pos = end + 1;
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line.front() == '[' && line.back() == ']') {
-      current = platform::ToLowerAscii(Trim(line.substr(1, line.size() - 2)));
+      current = platform::ToLowerAscii(platform::TrimBlanks(line.substr(1, line.size() - 2)));
       sections[current];
       continue;
     }
     size_t eq = line.find('=');
     if (eq == std::string::npos || current.empty()) continue;
-    sections[current][platform::ToLowerAscii(Trim(line.substr(0, eq)))] = Trim(line.substr(eq + 1));
+    sections[current][platform::ToLowerAscii(platform::TrimBlanks(line.substr(0, eq)))] = platform::TrimBlanks(line.substr(eq + 1));
   }
   return sections;
 }
