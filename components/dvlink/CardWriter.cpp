@@ -42,6 +42,12 @@ void FlipOneBit(const std::string& path, uint64_t offset) {
   close(fd);
 }
 
+// A file of this size or more is handed to the disk while it is written, in
+// steps of this size: small enough that the disk always has work, large
+// enough that the calls cost nothing. Small files are left to the batch's
+// flush, which writes them together.
+constexpr uint64_t kWritebackStep = 4 << 20;
+
 }  // namespace
 
 CardWriter::~CardWriter() { Discard(); }
@@ -152,9 +158,19 @@ Status CardWriter::WritePiece(const char* data, size_t size) {
   }
   if (hash_) hash_->Add(data, size);
   written_ += size;
+  StartWriteback(kWritebackStep);
   if (slowMs_) std::this_thread::sleep_for(std::chrono::milliseconds(slowMs_));
   if (!pieceProgress_) return Status::Ok();
   return Progress(DV_PHASE_WRITE, written_, total_ > written_ ? total_ : written_);
+}
+
+void CardWriter::StartWriteback(uint64_t atLeast) {
+  if (fd_ < 0 || written_ - handedToDisk_ < atLeast) return;
+  // Only a hint to the disk: when it fails, the batch's flush still writes
+  // and confirms everything.
+  (void)sync_file_range(fd_, static_cast<off64_t>(handedToDisk_), static_cast<off64_t>(written_ - handedToDisk_),
+                        SYNC_FILE_RANGE_WRITE);
+  handedToDisk_ = written_;
 }
 
 Status CardWriter::Write(const char* data, size_t size) {
@@ -192,6 +208,7 @@ bool CardWriter::CopyInKernel(int source, uint64_t offset, uint64_t length, uint
     if (n == 0) break;  // the source became shorter while it was read
     copied += static_cast<uint64_t>(n);
     written_ += static_cast<uint64_t>(n);
+    StartWriteback(kWritebackStep);
     status = Progress(DV_PHASE_WRITE, written_, total_ > written_ ? total_ : written_);
     if (!status.ok()) return true;
   }
@@ -201,6 +218,8 @@ bool CardWriter::CopyInKernel(int source, uint64_t offset, uint64_t length, uint
 Status CardWriter::Commit(const std::function<Status()>& beforeRename) {
   if (fd_ < 0) return Fail(DV_ERR_LIBRARY, "The file on the card is not open.");
   if (removeArmed_ && written_ >= removeAfter_) return RemoveCard();
+  // The tail of a large file goes too; a small file waits for the flush.
+  if (written_ >= kWritebackStep) StartWriteback(1);
   if (close(fd_) != 0) {
     fd_ = -1;
     return SystemFail(errno, "Closing the file");

@@ -6,7 +6,9 @@
 // batch is flushed once when it is confirmed (BatchConfirmation.h). It also
 // reports progress (a non-zero answer cancels), keeps to the space the card
 // has left, hashes what it writes when asked, and plays the faults injected
-// into a card.
+// into a card. A large file is handed to the disk while it is written (the
+// writeback is started, not waited for), so the batch's one flush finds
+// little left to do and the disk works while the next files are prepared.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -70,6 +72,9 @@ class CardWriter {
 
  private:
   Status WritePiece(const char* data, size_t size);
+  // Starts the writeback of what was written since the last start, once it
+  // is `atLeast` bytes; it never waits for the disk to finish.
+  void StartWriteback(uint64_t atLeast);
   Status RemoveCard();
   void Discard();
 
@@ -80,6 +85,7 @@ class CardWriter {
   std::string finalPath_;
   uint64_t total_ = 0;
   uint64_t written_ = 0;
+  uint64_t handedToDisk_ = 0;  // the start of what the writeback has not been asked for
   uint32_t failWith_ = 0;
   bool removeArmed_ = false;
   uint64_t removeAfter_ = 0;
