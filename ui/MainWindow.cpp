@@ -17,7 +17,7 @@
 #include "app/CQLUI.h"
 #include "resources/ids.h"
 #include "resources/strings.h"
-#include "ui/AutomationPrompter.h"
+#include "app/AutomationPrompter.h"
 #include "ui/DisconnectNoticeDlg.h"
 #include "ui/FileChooserNames.h"
 #include "ui/FileDialogs.h"
@@ -104,7 +104,7 @@ std::string BrowserPatterns(int index) {
   return kFilterRows[index][1];
 }
 
-MainWindow::MainWindow(app::CQLUI& controller, AutomationPrompter* automation)
+MainWindow::MainWindow(app::CQLUI& controller, app::AutomationPrompter* automation)
     : wxDialog(nullptr, res::IDD_MAIN, U(res::LoadString(res::IDS_WINDOW_TITLE)), wxDefaultPosition,
                wxDefaultSize,
                // No close box: the window is closed with its Close button.
@@ -117,7 +117,7 @@ MainWindow::MainWindow(app::CQLUI& controller, AutomationPrompter* automation)
   SetEscapeId(wxID_NONE);  // Esc never closes the window
   controller_.SetView(this);
   controller_.SetDialogs(this);
-  if (automation_) automationNotes_ = std::make_unique<AutomationNoteDialogs>(*automation_);
+  if (automation_) automationNotes_ = std::make_unique<app::AutomationNoteDialogs>(*automation_);
   controller_.SetNoteDialogs(automationNotes_ ? static_cast<notes::NoteDialogs*>(automationNotes_.get()) : &noteDialogs_);
   controller_.SetQueueDialog(this);
   controller_.SetBookDialogs(&bookDialogs_);

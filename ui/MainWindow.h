@@ -22,20 +22,20 @@ class wxStaticText;
 class wxTextCtrl;
 
 namespace app {
+class AutomationNoteDialogs;
+class AutomationPrompter;
 class CQLUI;
-}
+}  // namespace app
 
 namespace ui {
 
-class AutomationPrompter;
-class AutomationNoteDialogs;
 class CDisconnectNoticeDlg;
 class KeyHook;
 struct KeyChord;
 
 class MainWindow : public wxDialog, public app::MainView, public app::DeviceDialogs, public send::QueueDialogView {
  public:
-  MainWindow(app::CQLUI& controller, AutomationPrompter* automation);
+  MainWindow(app::CQLUI& controller, app::AutomationPrompter* automation);
   ~MainWindow() override;
 
   // MainView.
@@ -86,7 +86,7 @@ class MainWindow : public wxDialog, public app::MainView, public app::DeviceDial
   void OnTimer(wxTimerEvent& event);
 
   app::CQLUI& controller_;
-  AutomationPrompter* automation_;
+  app::AutomationPrompter* automation_;
   wxFileCtrl* pcBrowser_ = nullptr;
   wxTextCtrl* deviceFolder_ = nullptr;
   wxListBox* deviceList_ = nullptr;
@@ -105,7 +105,7 @@ class MainWindow : public wxDialog, public app::MainView, public app::DeviceDial
   std::vector<Mnemonic> mnemonics_;
   std::unique_ptr<KeyHook> keyHook_;
   WxNoteDialogs noteDialogs_{this};
-  std::unique_ptr<AutomationNoteDialogs> automationNotes_;
+  std::unique_ptr<app::AutomationNoteDialogs> automationNotes_;
   CDisconnectNoticeDlg* notice_ = nullptr;  // while the notice is up
   WxBookDialogs bookDialogs_{this, automation_};
 };

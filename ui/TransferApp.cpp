@@ -1,24 +1,24 @@
 #include "ui/TransferApp.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <wx/init.h>
 #include <wx/dialog.h>
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
+#include <wx/window.h>
 
+#include "app/AutomationPrompter.h"
 #include "app/CQLUI.h"
 #include "app/Handoff.h"
-#include "app/ProgramUtilities.h"
+#include "app/ProgramRun.h"
 #include "app/TransferCommandLine.h"
 #include "platform/ConfigStore.h"
 #include "platform/HandoffSocket.h"
 #include "platform/Signals.h"
-#include "platform/SingleInstance.h"
-#include "shell/ShellIntegration.h"
-#include "ui/AutomationPrompter.h"
 #include "ui/MainWindow.h"
 #include "ui/OptionsSheet.h"
 #include "ui/ProgressDlg.h"
@@ -28,16 +28,6 @@ wxIMPLEMENT_APP_NO_MAIN(ui::TransferApp);
 
 namespace ui {
 namespace {
-
-// Messages of a run that could not open the display go to standard error.
-class ConsolePrompter : public app::Prompter {
- public:
-  app::PromptResult Show(const std::string& text, const app::PromptOptions& options) override {
-    std::fprintf(stderr, "%s: %s\n", options.caption.c_str(), text.c_str());
-    return app::DefaultAnswer(options);
-  }
-  void Beep() override {}
-};
 
 // SIGTERM or SIGINT while the window runs: the window ends as Close does. A
 // running send stops at its next progress event (the controller sees the same
@@ -75,7 +65,7 @@ class TerminationWatch {
   wxStopWatch deadline_;
 };
 
-int RunInteractive(app::CQLUI& window, WxPrompter* wxPrompter, AutomationPrompter* automation,
+int RunInteractive(app::CQLUI& window, WxPrompter* wxPrompter, app::AutomationPrompter* automation,
                    platform::ConfigStore& store) {
   MainWindow frame(window, automation);
   if (wxPrompter) wxPrompter->SetMainWindow(&frame);
@@ -112,112 +102,55 @@ int RunInteractive(app::CQLUI& window, WxPrompter* wxPrompter, AutomationPrompte
   return 0;
 }
 
-bool DisplayAvailable() {
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (wayland && *wayland);
-}
+// The windows of a run on a display.
+class WxWindowSide : public app::WindowSide {
+ public:
+  app::Prompter& WindowPrompter() override { return prompter_; }
 
-// A send from the command line that shows nothing (quiet, no progress
-// window) or has no display to show it on needs no toolkit: it starts
-// faster and prints nothing but its own messages.
-bool NeedsToolkit(const app::TransferCommandLine& line) {
-  if (!DisplayAvailable()) return false;
-  bool commandLineSend = !line.init && !line.uninit && !line.fileList.empty();
-  return !(commandLineSend && line.quiet && line.noProgress);
-}
+  void HoldBoxOpen(int ms) override {
+    wxWindowDisabler disabler;
+    wxStopWatch watch;
+    // A request to end the program closes the box, as it would a real one.
+    while (watch.Time() < ms && !platform::TerminationRequested().load()) {
+      wxTheApp->Yield(true);
+      wxMilliSleep(10);
+    }
+  }
 
-// The desktop integration for the running program: its own path and the
-// launcher beside it.
-shell::ShellIntegration ShellFor(app::ProgramUtilities& utilities, shell::DatabaseTools& tools) {
-  shell::ProgramFiles programs = shell::ProgramFiles::InFolder(utilities.GetProgramFolder());
-  programs.program = utilities.GetModulePath();
-  return shell::ShellIntegration(shell::ShellPlaces::FromEnvironment(), programs, tools);
-}
+  // Without a window the progress dialog stands alone on the screen.
+  void BeginCommandLineSend(app::CQLUI& window) override {
+    progress_ = std::make_unique<ProgressDialogFactory>(nullptr);
+    window.SetProgressFactory(progress_.get());
+  }
+  void EndCommandLineSend(app::CQLUI& window) override {
+    window.SetProgressFactory(nullptr);
+    progress_.reset();
+  }
+
+  int RunWindow(app::CQLUI& window, app::AutomationPrompter* automation, platform::ConfigStore& store) override {
+    return RunInteractive(window, automation ? nullptr : &prompter_, automation, store);
+  }
+
+ private:
+  WxPrompter prompter_;
+  std::unique_ptr<ProgressDialogFactory> progress_;
+};
 
 }  // namespace
 
-int TransferApp::Run(int argc, char** argv) {
+int RunWithWindows(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   app::TransferCommandLine line;
   line.Parse(args);
-  if (!line.unknownSwitches.empty()) {
-    for (const std::string& word : line.unknownSwitches) {
-      std::fprintf(stderr, "Quillet Transfer: \"%s\" is not a switch of ql, nor a file or folder.\n", word.c_str());
-    }
-    std::fprintf(stderr, "usage: ql [/q] [/del] [/noprogress] [/qlfolder \\FOLDER] FILE-OR-FOLDER...\n");
-    return 1;
-  }
-
-  platform::InstanceLock lock(platform::kTransferInstanceName);
-  if (lock.AlreadyExisted()) return app::RunSecondInstance(line, app::HandoffSocketPath());
   // Before any library starts, so none installs handlers of its own.
   platform::InstallTerminationHandlers();
 
-  bool haveDisplay = NeedsToolkit(line) && wxEntryStart(argc, argv);
+  const bool haveDisplay = wxEntryStart(argc, argv);
   if (haveDisplay) wxTheApp->CallOnInit();
-
-  std::unique_ptr<AutomationPrompter> automation = AutomationPrompter::FromEnvironment();
-  WxPrompter wxPrompter;
-  ConsolePrompter console;
-  app::Prompter* prompter = automation ? static_cast<app::Prompter*>(automation.get())
-                            : haveDisplay ? static_cast<app::Prompter*>(&wxPrompter)
-                                          : static_cast<app::Prompter*>(&console);
-
   int exitCode = 0;
   {
-    app::ProgramUtilities utilities;
-    app::CQLUI window(utilities, *prompter);
-    window.SetStopSignal(&platform::TerminationRequested());
-
-    std::unique_ptr<platform::ConfigStore> store = platform::OpenFileConfigStore(platform::DefaultSettingsPath());
-    window.Settings().Load(*store, utilities.GetTempFolder());
-    window.SetConfigStore(store.get());
-
-    shell::SystemDatabaseTools databaseTools;
-    if (line.init) {
-      window.Settings().Sounds = 0;
-      window.InitializeComponents();
-      // Registered even when a component failed to start: the desktop
-      // entries do not depend on them, and this run is how they are made.
-      shell::ShellIntegration shell = ShellFor(utilities, databaseTools);
-      shell.RegisterShellEntries(true);
-      shell.RegisterFileTypes(true);
-    } else if (line.uninit) {
-      shell::ShellIntegration shell = ShellFor(utilities, databaseTools);
-      shell.RegisterFileTypes(false);
-      shell.RegisterShellEntries(false);
-    } else {
-      // Entries written for a program in another folder follow this one;
-      // when they are current this reads one small file.
-      ShellFor(utilities, databaseTools).FollowProgram();
-      window.SetUpdated(line.updated);
-      if (!window.InitializeComponents()) {
-        exitCode = 1;
-      } else {
-        if (!line.fileList.empty()) {
-          window.SetQuiet(line.quiet);
-          window.SetDeleteAfterSend(line.deleteAfterSend);
-          window.SetVerifyCopies(line.verify);
-          window.SetNoProgress(line.noProgress);
-          // Without a window the progress dialog stands alone on the screen.
-          ProgressDialogFactory progress(nullptr);
-          if (haveDisplay) window.SetProgressFactory(&progress);
-          if (!window.SendFileList(line.fileList, line.targetFolder)) exitCode = 1;
-          window.SetProgressFactory(nullptr);
-          // Scripts and file managers learn here what did not reach the card.
-          for (const std::string& path : window.NotSent()) {
-            std::fprintf(stderr, "Quillet Transfer: not sent: %s\n", path.c_str());
-          }
-        } else if (haveDisplay) {
-          exitCode = RunInteractive(window, automation ? nullptr : &wxPrompter, automation.get(), *store);
-        } else {
-          std::fprintf(stderr, "Quillet Transfer needs a display to show its window.\n");
-          exitCode = 1;
-        }
-        window.Settings().Save(*store);
-      }
-    }
+    WxWindowSide windows;
+    exitCode = app::RunTransfer(line, haveDisplay ? &windows : nullptr);
   }
   if (haveDisplay) {
     wxTheApp->OnExit();

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "ui/AudioRangeDlg.h"
-#include "ui/AutomationPrompter.h"
+#include "app/AutomationPrompter.h"
 #include "ui/BookRangeDlg.h"
 #include "ui/Focus.h"
 

@@ -8,15 +8,18 @@
 
 class wxWindow;
 
+namespace app {
+class AutomationPrompter;
+}
+
 namespace ui {
 
-class AutomationPrompter;
 class CAudioRangeDlg;
 class CBookRangeDlg;
 
 class WxBookDialogs : public books::BookDialogs {
  public:
-  WxBookDialogs(wxWindow* owner, AutomationPrompter* automation) : owner_(owner), automation_(automation) {}
+  WxBookDialogs(wxWindow* owner, app::AutomationPrompter* automation) : owner_(owner), automation_(automation) {}
   bool ChooseBookRange(books::BookRange& range) override;
   bool ChooseAudioRange(books::AudioRange& range) override;
   void DeviceGone() override;
@@ -26,7 +29,7 @@ class WxBookDialogs : public books::BookDialogs {
   bool ChooseBookRangeUnattended(books::BookRange& range);
 
   wxWindow* owner_;
-  AutomationPrompter* automation_;
+  app::AutomationPrompter* automation_;
   CBookRangeDlg* bookDialog_ = nullptr;    // while it is open
   CAudioRangeDlg* audioDialog_ = nullptr;  // while it is open
 };

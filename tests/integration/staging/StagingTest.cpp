@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "app/ProgramUtilities.h"
+#include "platform/Process.h"
 
 namespace fs = std::filesystem;
 
@@ -38,7 +40,7 @@ TEST(StagingTest, TheProgramReportsItsVersionText) {
 TEST(StagingTest, TheProgramFolderHoldsWhatAnInstallationHolds) {
   const std::string stage = QUILLET_STAGE_DIR;
   const char* files[] = {
-      "ql", "qll", "qlcard", "tlr", "DvLink.so", "ql_doc.htm", "ql_doc.txt", "sections.ini",
+      "ql", "qlwindow.so", "qll", "qlcard", "tlr", "DvLink.so", "ql_doc.htm", "ql_doc.txt", "sections.ini",
       "common/ovr/bin/tne.so", "common/ovr/bin/tne-worker", "common/ovr/bin/murmex.so", "common/ovr/bin/qbx.so",
       "common/ovr/bin/qbxusrev.bin",
       "common/ovr/bin/qlupdate.so", "common/ovr/bin/update.ini", "common/installed/Tomeline Reader.ini",
@@ -49,6 +51,30 @@ TEST(StagingTest, TheProgramFolderHoldsWhatAnInstallationHolds) {
   for (const char* f : files) EXPECT_TRUE(fs::is_regular_file(stage + "/" + f)) << f;
   app::ProgramUtilities staged(stage + "/ql");
   EXPECT_EQ(staged.GetReaderPath(), stage + "/tlr") << "the staged reader is found through its install record";
+}
+
+TEST(StagingTest, TheProgramLoadsTheToolkitOnlyThroughItsWindowModule) {
+  // A send from a script starts in milliseconds because the program itself
+  // needs no toolkit; its windows come with the module.
+  const std::string stage = QUILLET_STAGE_DIR;
+  const fs::path listing = fs::temp_directory_path() / ("staging-ldd-" + std::to_string(getpid()));
+  const struct {
+    const char* file;
+    bool toolkit;
+  } cases[] = {{"ql", false}, {"qlwindow.so", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    platform::ProcessOptions options;
+    options.searchPath = true;
+    options.outputFile = listing.string();
+    ASSERT_EQ(platform::RunProcess({"ldd", stage + "/" + c.file}, 30000, options).value_or(-1), 0);
+    std::ifstream in(listing);
+    const std::string libraries((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(libraries.find("libgtk-3") != std::string::npos, c.toolkit) << libraries;
+    EXPECT_EQ(libraries.find("libwx_") != std::string::npos, c.toolkit) << libraries;
+    EXPECT_EQ(libraries.find("not found"), std::string::npos) << libraries;
+  }
+  fs::remove(listing);
 }
 
 }  // namespace

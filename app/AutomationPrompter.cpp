@@ -1,20 +1,13 @@
-#include "ui/AutomationPrompter.h"
+#include "app/AutomationPrompter.h"
 
 #include <cstdlib>
 #include <fstream>
 
-#include <wx/app.h>
-#include <wx/stopwatch.h>
-#include <wx/utils.h>
-#include <wx/window.h>
-
-#include "platform/Signals.h"
-
-namespace ui {
+namespace app {
 namespace {
 
-app::PromptResult ParseResult(const std::string& word) {
-  using app::PromptResult;
+PromptResult ParseResult(const std::string& word) {
+
   if (word == "ok") return PromptResult::Ok;
   if (word == "cancel") return PromptResult::Cancel;
   if (word == "yes") return PromptResult::Yes;
@@ -25,7 +18,7 @@ app::PromptResult ParseResult(const std::string& word) {
   return PromptResult::None;
 }
 
-const char* ResultName(app::PromptResult r) {
+const char* ResultName(PromptResult r) {
   static const char* names[] = {"none", "ok", "cancel", "yes", "no", "retry", "abort", "ignore"};
   return names[static_cast<int>(r)];
 }
@@ -73,24 +66,15 @@ void AutomationPrompter::Log(const std::string& kind, const std::string& text) {
   std::ofstream(logPath_, std::ios::app) << kind << ": " << OneLine(text) << std::endl;
 }
 
-app::PromptResult AutomationPrompter::Show(const std::string& text, const app::PromptOptions& options) {
+PromptResult AutomationPrompter::Show(const std::string& text, const PromptOptions& options) {
   Answer a;
   if (!answers_.empty()) {
     a = answers_.front();
     answers_.pop_front();
   }
-  app::PromptResult result = a.result == app::PromptResult::None ? app::DefaultAnswer(options) : a.result;
+  PromptResult result = a.result == PromptResult::None ? DefaultAnswer(options) : a.result;
   Log("message", options.caption + "|" + text);
-  if (a.holdMs > 0 && wxTheApp) {
-    // As long as a real box would be open, the program's windows are disabled.
-    wxWindowDisabler disabler;
-    wxStopWatch watch;
-    // A request to end the program closes the box, as it would a real one.
-    while (watch.Time() < a.holdMs && !platform::TerminationRequested().load()) {
-      wxTheApp->Yield(true);
-      wxMilliSleep(10);
-    }
-  }
+  if (a.holdMs > 0 && hold_) hold_(a.holdMs);
   Log("answer", ResultName(result));
   return result;
 }
@@ -133,4 +117,4 @@ bool AutomationNoteDialogs::ChoosePcFolder(const std::string& prompt, std::strin
   return true;
 }
 
-}  // namespace ui
+}  // namespace app

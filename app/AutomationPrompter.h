@@ -16,21 +16,25 @@
 // point T counted from 1, else what it selects when it opens; a protected
 // audio book's range dialog: cancel, else what it selects when it opens).
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/Prompter.h"
 #include "notes/SyncDialogs.h"
 
-namespace ui {
+namespace app {
 
-class AutomationPrompter : public app::Prompter {
+class AutomationPrompter : public Prompter {
  public:
   // Nothing when the seam is not switched on.
   static std::unique_ptr<AutomationPrompter> FromEnvironment();
 
   AutomationPrompter(std::string logPath, const std::string& answers);
-  app::PromptResult Show(const std::string& text, const app::PromptOptions& options) override;
+  // What keeps a box "open" for an answer with "hold=MS:": the windows set
+  // it; a run without them answers at once.
+  void SetHold(std::function<void(int ms)> hold) { hold_ = std::move(hold); }
+  PromptResult Show(const std::string& text, const PromptOptions& options) override;
   void Beep() override;
   void Log(const std::string& kind, const std::string& text);
   // The next word of the list for a dialog; empty when the list ran out.
@@ -39,11 +43,12 @@ class AutomationPrompter : public app::Prompter {
  private:
   struct Answer {
     int holdMs = 0;
-    app::PromptResult result = app::PromptResult::None;  // None: the default button
+    PromptResult result = PromptResult::None;  // None: the default button
     std::string word;
   };
   std::string logPath_;
   std::deque<Answer> answers_;
+  std::function<void(int ms)> hold_;
 };
 
 // The note dialogs in unattended runs: what they would show goes to the log,
@@ -59,4 +64,4 @@ class AutomationNoteDialogs : public notes::NoteDialogs {
   AutomationPrompter& automation_;
 };
 
-}  // namespace ui
+}  // namespace app

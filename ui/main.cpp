@@ -1,3 +1,0 @@
-#include "ui/TransferApp.h"
-
-int main(int argc, char** argv) { return ui::TransferApp::Run(argc, argv); }
