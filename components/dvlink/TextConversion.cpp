@@ -14,19 +14,21 @@ namespace dvlink {
 namespace {
 
 // The characters that end a run of a line's body: line breaks and the
-// section mark, and in joined paragraphs also blanks and tabs (which are
-// dropped at a line's end).
+// section mark.
 struct StopTable {
   bool line[256] = {};
-  bool paragraph[256] = {};
   StopTable() {
-    for (char c : {'\r', '\n', DV_SECTION_MARK}) line[static_cast<unsigned char>(c)] = paragraph[static_cast<unsigned char>(c)] = true;
-    paragraph[static_cast<unsigned char>(' ')] = paragraph[static_cast<unsigned char>('\t')] = true;
+    for (char c : {'\r', '\n', DV_SECTION_MARK}) line[static_cast<unsigned char>(c)] = true;
   }
 };
 const StopTable kStops;
-const bool* const kLineStops = kStops.line;
-const bool* const kParagraphStops = kStops.paragraph;
+
+// The first line break or section mark in `data`; `size` when there is none.
+size_t FindLineStop(const char* data, size_t size) {
+  for (size_t i = 0; i < size; ++i)
+    if (kStops.line[static_cast<unsigned char>(data[i])]) return i;
+  return size;
+}
 
 }  // namespace
 
@@ -94,29 +96,58 @@ DeviceTextJoiner::DeviceTextJoiner(const TextOptions& options) : lineOriented_(o
     if (m.empty()) continue;
     foldedMarkers_.push_back(FoldName(m));
     longestMarker_ = std::max(longestMarker_, m.size());
+    // A line's first byte of text, folded as the markers are, must be the
+    // first byte of one of them.
+    const unsigned char first = static_cast<unsigned char>(foldedMarkers_.back()[0]);
+    markerStarts_[first] = true;
+    if (first >= 'a' && first <= 'z') markerStarts_[first - 32] = true;
   }
 }
 
 void DeviceTextJoiner::Feed(const char* data, size_t size, std::string& out) {
+  // Runs of characters are taken together; only line breaks and the section
+  // mark are taken one by one.
   size_t i = 0;
   while (i < size) {
-    if (lineDecided_) {
-      // The body of a line: runs of ordinary characters go out at once.
-      const bool* stops = lineOriented_ ? kLineStops : kParagraphStops;
-      size_t end = i;
-      while (end < size && !stops[static_cast<unsigned char>(data[end])]) ++end;
-      if (end > i) {
-        sawAnything_ = lineSeen_ = true;
-        endsWithBreak_ = lastWasCarriageReturn_ = false;
-        out += pendingBlanks_;
-        pendingBlanks_.clear();
-        out.append(data + i, end - i);
-        i = end;
-        continue;
-      }
+    const char c = data[i];
+    if (kStops.line[static_cast<unsigned char>(c)]) {
+      Take(c, out);
+      ++i;
+      continue;
     }
-    Take(data[i++], out);
+    sawAnything_ = lineSeen_ = true;
+    endsWithBreak_ = lastWasCarriageReturn_ = false;
+    if (!lineDecided_) {
+      i += TakeHead(data + i, size - i, out);
+      continue;
+    }
+    // The body of a line, up to its end or the end of the piece.
+    const size_t end = i + FindLineStop(data + i, size - i);
+    BodyText(std::string_view(data + i, end - i), out);
+    i = end;
   }
+}
+
+size_t DeviceTextJoiner::TakeHead(const char* data, size_t size, std::string& out) {
+  const size_t held = head_.size();
+  size_t n = 0;
+  bool decided = false;
+  while (n < size && !decided) {
+    const char c = data[n];
+    if (kStops.line[static_cast<unsigned char>(c)]) break;
+    ++n;
+    if (c != ' ' && c != '\t') {
+      if (headFirstText_ == std::string::npos) headFirstText_ = held + n - 1;
+      if (c != '\f') headHasText_ = true;
+    }
+    // Enough of the line is held to compare it with the longest marker, or
+    // its first byte of text already starts none of them (most lines).
+    decided = headHasText_ && (held + n >= headFirstText_ + longestMarker_ + 1 ||
+                               !markerStarts_[static_cast<unsigned char>(headFirstText_ < held ? head_[headFirstText_] : data[headFirstText_ - held])]);
+  }
+  head_.append(data, n);
+  if (decided) DecideLineStart(out);
+  return n;
 }
 
 void DeviceTextJoiner::Take(char c, std::string& out) {
@@ -131,20 +162,9 @@ void DeviceTextJoiner::Take(char c, std::string& out) {
     endsWithBreak_ = true;
     return;
   }
+  // The section mark itself: only markers start sections, so it is dropped.
   endsWithBreak_ = false;
   lineSeen_ = true;
-  if (c == DV_SECTION_MARK) return;  // only markers start sections
-  if (lineDecided_) {
-    BodyChar(c, out);
-    return;
-  }
-  head_ += c;
-  if (c != ' ' && c != '\t') {
-    if (headFirstText_ == std::string::npos) headFirstText_ = head_.size() - 1;
-    if (c != '\f') headHasText_ = true;
-  }
-  // Enough of the line is held to compare it with the longest marker.
-  if (headHasText_ && head_.size() >= headFirstText_ + longestMarker_ + 1) DecideLineStart(out);
 }
 
 void DeviceTextJoiner::StartOutputLine(std::string& out) {
@@ -152,16 +172,21 @@ void DeviceTextJoiner::StartOutputLine(std::string& out) {
   ++outputLines_;
 }
 
-void DeviceTextJoiner::BodyChar(char c, std::string& out) {
+void DeviceTextJoiner::BodyText(std::string_view text, std::string& out) {
   if (lineOriented_) {
-    out += c;
-  } else if (c == ' ' || c == '\t') {
-    pendingBlanks_ += c;  // dropped if the line ends here
-  } else {
-    out += pendingBlanks_;
-    pendingBlanks_.clear();
-    out += c;
+    out.append(text);
+    return;
   }
+  // Blanks at the end are held: they are dropped if the line ends there.
+  const size_t last = text.find_last_not_of(" \t");
+  if (last == std::string_view::npos) {
+    pendingBlanks_.append(text);
+    return;
+  }
+  out += pendingBlanks_;
+  pendingBlanks_.clear();
+  out.append(text.substr(0, last + 1));
+  pendingBlanks_.append(text.substr(last + 1));
 }
 
 void DeviceTextJoiner::DecideLineStart(std::string& out) {
@@ -200,7 +225,7 @@ void DeviceTextJoiner::DecideLineStart(std::string& out) {
       out += ' ';
     }
   }
-  for (char c : head_) BodyChar(c, out);
+  BodyText(head_, out);
 }
 
 void DeviceTextJoiner::EndLine(std::string& out) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PlainText.h"
@@ -68,15 +69,20 @@ class DeviceTextJoiner {
   void Finish(std::string& out);
 
  private:
+  // A line break or the section mark.
   void Take(char c, std::string& out);
+  // The start of a line, up to a break or until it is decided; returns the
+  // bytes taken.
+  size_t TakeHead(const char* data, size_t size, std::string& out);
   void EndLine(std::string& out);
   void DecideLineStart(std::string& out);
   void StartOutputLine(std::string& out);
-  void BodyChar(char c, std::string& out);
+  void BodyText(std::string_view text, std::string& out);
 
   bool lineOriented_;
   std::vector<std::string> foldedMarkers_;
   size_t longestMarker_ = 0;
+  bool markerStarts_[256] = {};  // the bytes a line may start with to be a section
 
   size_t outputLines_ = 0;
   bool paragraphOpen_ = false;

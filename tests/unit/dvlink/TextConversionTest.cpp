@@ -44,6 +44,10 @@ TEST(TextConversion, MarkerLinesStartSectionsAndStandAlone) {
   TextOptions options;
   options.markers = {"Chapter"};
   EXPECT_EQ(PrepareText("Intro\n  CHAPTER 1\nText\nmore\n", options), "Intro\r\n\x1d  CHAPTER 1\r\nText more\r\n");
+  // A line that starts like a marker but is none, and markers met in either case.
+  options.markers = {"Chapter", "Part"};
+  EXPECT_EQ(PrepareText("Chaos reigns\nchapter 9\nPARTY\nend\n", options),
+            "Chaos reigns\r\n\x1d" "chapter 9\r\n\x1dPARTY\r\nend\r\n");
   options.markers.clear();
   EXPECT_EQ(PrepareText("Chapter 1\nText\n", options), "Chapter 1 Text\r\n");
 }
@@ -77,6 +81,10 @@ TEST(TextConversion, PiecesGiveTheSameTextAsTheWhole) {
       {"\xC3\xEB\xE0\xE2\xE0 \xEF\xE5\xF0\xE2\xE0\xFF\r\n\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0!\r\n", false},  // Windows-1251
       {std::string("\xFF\xFEh\0i\0\r\0\n\0=\xD8\0\xDE\n\0", 14), false},
       {std::string("C\0h\0a\0p\0t\0e\0r\0 \0\xE9\0\n\0x\0", 22), false},
+      // Runs of blanks and tabs inside, at the ends and alone; form feeds
+      // before a marker; a last line shorter than any marker.
+      {"a \t b  \n  c\t\n\f\fChapter 2\n   \n\tx  y\t \nP", false},
+      {"a \t b  \n  c\t\n\f\fChapter 2\n   \n\tx  y\t \nP", true},
   };
   TextOptions options;
   options.markers = {"Chapter", "Part", "CHAP\xC3\x8ETRE"};
@@ -86,10 +94,14 @@ TEST(TextConversion, PiecesGiveTheSameTextAsTheWhole) {
     for (size_t piece : {1, 2, 3, 5, 8})
       EXPECT_EQ(PreparedInPieces(raw, options, piece), whole) << "pieces of " << piece << ": " << raw;
   }
-  // The expected text of the first, written out.
+  // The expected texts of the first and of the blanks, written out.
   options.lineOriented = false;
   EXPECT_EQ(PrepareText(sources[0].first, options),
             "Intro\r\n\x1d  CHAPTER 1\r\nText more\r\n\r\n\tindented\r\n");
+  EXPECT_EQ(PrepareText(sources[8].first, options), "a \t b\r\n  c \f\fChapter 2\r\n\r\n\tx  y P");
+  options.lineOriented = true;
+  EXPECT_EQ(PrepareText(sources[9].first, options),
+            "a \t b  \r\n  c\t\r\n\f\fChapter 2\r\n   \r\n\tx  y\t \r\nP");
 }
 
 // UTF-8 past the detection's sample may still hold bytes that are not UTF-8:
