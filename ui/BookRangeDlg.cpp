@@ -41,6 +41,7 @@ CBookRangeDlg::CBookRangeDlg(wxWindow* owner, books::BookRange& range)
   from_ = new wxListBox(this, res::IDC_RANGE_FROM, wxDefaultPosition, wxSize(560, 120));
   NameForScreenReader(from_, fromLabel->GetLabel());
   TieLabelToList(from_);
+  SayCaretLineOnFocus(from_);
   column->Add(from_, 1, wxEXPAND | wxALL, 6);
 
   wxStaticText* throughLabel = MakeLabel(this, "&Through:");
@@ -48,6 +49,7 @@ CBookRangeDlg::CBookRangeDlg(wxWindow* owner, books::BookRange& range)
   through_ = new wxListBox(this, res::IDC_RANGE_THROUGH, wxDefaultPosition, wxSize(560, 120));
   NameForScreenReader(through_, throughLabel->GetLabel());
   TieLabelToList(through_);
+  SayCaretLineOnFocus(through_);
   column->Add(through_, 1, wxEXPAND | wxALL, 6);
 
   auto* bottom = new wxBoxSizer(wxHORIZONTAL);

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 #include <wx/filectrl.h>
+#include <wx/listbox.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
@@ -51,6 +52,37 @@ void GiveFocus(wxWindow* control) {
   if (focused && IsWithin(focused, control)) return;
   if (gtk_widget_get_can_focus(widget)) gtk_widget_grab_focus(widget);
   else gtk_widget_child_focus(widget, GTK_DIR_TAB_FORWARD);
+}
+
+namespace {
+
+// The caret's line of a focused list, told as GTK tells a caret that moves:
+// the line's cell takes the focus and becomes the list's active line.
+void SayCaretLine(wxListBox* list) {
+  GtkTreeView* view = list->m_treeview;
+  if (!view || !gtk_widget_has_focus(GTK_WIDGET(view))) return;
+  GtkTreePath* path = nullptr;
+  gtk_tree_view_get_cursor(view, &path, nullptr);
+  if (!path) return;
+  const int line = gtk_tree_path_get_indices(path)[0];
+  gtk_tree_path_free(path);
+  AtkObject* table = gtk_widget_get_accessible(GTK_WIDGET(view));
+  if (!ATK_IS_TABLE(table)) return;
+  AtkObject* cell = atk_table_ref_at(ATK_TABLE(table), line, 0);
+  if (!cell) return;
+  atk_object_notify_state_change(cell, ATK_STATE_FOCUSED, TRUE);
+  g_signal_emit_by_name(table, "active-descendant-changed", cell);
+  g_object_unref(cell);
+}
+
+}  // namespace
+
+void SayCaretLineOnFocus(wxListBox* list) {
+  list->Bind(wxEVT_SET_FOCUS, [list](wxFocusEvent& event) {
+    event.Skip();
+    // After GTK's own handling of the focus, which may or may not tell it.
+    list->CallAfter([list] { SayCaretLine(list); });
+  });
 }
 
 namespace {

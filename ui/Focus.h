@@ -10,6 +10,7 @@
 #include <wx/window.h>
 
 class wxFileCtrl;
+class wxListBox;
 typedef struct _GtkWidget GtkWidget;
 
 namespace ui {
@@ -24,6 +25,12 @@ GtkWidget* FileListOf(wxFileCtrl* chooser);
 // Gives the focus to a control, or to the first part of it that takes the
 // focus (a combo box takes it on its button).
 void GiveFocus(wxWindow* control);
+
+// GTK tells a screen reader which line holds a list's caret only when the
+// caret moves while the list has the focus: a list whose caret was put
+// before it took the focus is announced without its line. From now on the
+// caret's line is told each time the list takes the focus.
+void SayCaretLineOnFocus(wxListBox* list);
 
 // Every dialog and message box of the program asks to be the active window
 // once it is on screen. A window manager may otherwise give the focus back

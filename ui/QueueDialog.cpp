@@ -30,6 +30,7 @@ CQueueDlg::CQueueDlg(wxWindow* parent, send::QueueDialogModel& model)
   top->Add(label, 0, wxLEFT | wxRIGHT | wxTOP, 10);
   list_ = new wxListBox(this, kList, wxDefaultPosition, wxSize(420, 180), 0, nullptr, wxLB_EXTENDED | wxLB_NEEDED_SB);
   NameForScreenReader(list_, "Queued files");
+  SayCaretLineOnFocus(list_);
   top->Add(list_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
   // What changed without a key of the list saying it: books that stay, removals.
   note_ = new wxStaticText(this, kNote, U(model.NoteLine()), wxDefaultPosition, wxSize(420, -1), wxST_NO_AUTORESIZE);

@@ -45,6 +45,7 @@ CSyncConfirmDlg::CSyncConfirmDlg(wxWindow* parent, const std::vector<notes::Conf
   for (const notes::ConfirmLine& line : lines_) list_->Append(U(line.text));
   NameForScreenReader(list_, label->GetLabel());
   TieLabelToList(list_);
+  SayCaretLineOnFocus(list_);
   top->Add(list_, 1, wxEXPAND | wxALL, 10);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   auto* all = new wxButton(this, kSelectAll, "Select &All");
