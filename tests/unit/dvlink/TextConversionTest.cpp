@@ -5,6 +5,7 @@
 
 #include "DevicePath.h"
 #include "TextConversion.h"
+#include "TextPieces.h"
 
 namespace dvlink {
 namespace {
@@ -50,25 +51,6 @@ TEST(TextConversion, MarkerLinesStartSectionsAndStandAlone) {
             "Chaos reigns\r\n\x1d" "chapter 9\r\n\x1dPARTY\r\nend\r\n");
   options.markers.clear();
   EXPECT_EQ(PrepareText("Chapter 1\nText\n", options), "Chapter 1 Text\r\n");
-}
-
-// The device text of a source converted in pieces of `piece` bytes.
-std::string PreparedInPieces(const std::string& raw, const TextOptions& options, size_t piece) {
-  EncodingDetector detector;
-  for (size_t at = 0; at < raw.size(); at += piece) detector.Feed(raw.data() + at, std::min(piece, raw.size() - at));
-  TextDecoder decoder(detector.Finish());
-  DeviceTextJoiner joiner(options);
-  std::string out;
-  for (size_t at = 0; at < raw.size(); at += piece) {
-    std::string decoded;
-    decoder.Feed(raw.data() + at, std::min(piece, raw.size() - at), decoded);
-    joiner.Feed(decoded.data(), decoded.size(), out);
-  }
-  std::string rest;
-  decoder.Finish(rest);
-  joiner.Feed(rest.data(), rest.size(), out);
-  joiner.Finish(out);
-  return out;
 }
 
 TEST(TextConversion, PiecesGiveTheSameTextAsTheWhole) {
