@@ -86,12 +86,16 @@ class FileConfigStore : public ConfigStore {
   bool WriteText(const std::string& group, const std::string& name, const std::string& value) override {
     // A line end in a value would make lines of its own.
     if (group.empty() || name.empty() || value.find_first_of("\r\n") != std::string::npos) return false;
-    dirty_ = true;
     if (Line* line = const_cast<Line*>(Find(group, name))) {
+      // A line written again as it stands leaves the file alone: a run that
+      // changed nothing neither rewrites nor flushes it.
+      if (line->value == value && line->text == name + "=" + value) return true;
+      dirty_ = true;
       line->value = value;
       line->text = name + "=" + value;
       return true;
     }
+    dirty_ = true;
     Line fresh{name + "=" + value, group, name, value, false, true};
     size_t insertAt = lines_.size();
     bool haveGroup = false;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/TempDir.h"
 
@@ -125,6 +126,33 @@ TEST(FileConfigStoreTest, AValueWrittenTwiceNeverComesBackAfterItsGroupIsRewritt
   }
   auto store = platform::OpenFileConfigStore(dir / "settings.ini");
   EXPECT_EQ(store->ReadText("RecentFolders", "1"), "/new") << TempDir::Read(dir / "settings.ini");
+}
+
+TEST(FileConfigStoreTest, OnlyAChangedValueRewritesTheFile) {
+  TempDir dir;
+  const std::string path = dir / "settings.ini";
+  const std::string saved = "; kept as the user wrote it\n[Settings]\nSounds=0\nDefFolder=\\Books\n";
+  dir.Write("settings.ini", saved);
+  auto inode = [&] {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const ino_t first = inode();
+  {
+    auto store = platform::OpenFileConfigStore(path);
+    store->WriteNumber("Settings", "Sounds", 0);
+    store->WriteText("Settings", "DefFolder", "\\Books");
+    ASSERT_TRUE(store->Flush());
+  }
+  EXPECT_EQ(TempDir::Read(path), saved);
+  EXPECT_EQ(inode(), first) << "values written as they were leave the file alone";
+  {
+    auto store = platform::OpenFileConfigStore(path);
+    store->WriteNumber("Settings", "Sounds", 1);
+    ASSERT_TRUE(store->Flush());
+  }
+  EXPECT_EQ(platform::OpenFileConfigStore(path)->ReadNumber("Settings", "Sounds"), 1);
+  EXPECT_NE(inode(), first) << "a changed value is saved as a new file";
 }
 
 TEST(MemoryConfigStoreTest, ValueOfOtherTypeReadsAsMissing) {
