@@ -56,13 +56,14 @@ QlWindowMainFunction LoadWindowModule() {
   return entry;
 }
 
-}  // namespace
-
+// Whether a display is set (X11 or Wayland).
 bool DisplayAvailable() {
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (wayland && *wayland);
 }
+
+}  // namespace
 
 bool NeedsToolkit(const TransferCommandLine& line) {
   if (!DisplayAvailable()) return false;

@@ -31,9 +31,6 @@ class WindowSide {
   virtual int RunWindow(CQLUI& window, AutomationPrompter* automation, platform::ConfigStore& store) = 0;
 };
 
-// Whether a display is set (X11 or Wayland).
-bool DisplayAvailable();
-
 // A send from the command line that shows nothing (quiet, no progress
 // window), and every run without a display, needs no toolkit: it starts
 // faster and prints nothing but its own messages.

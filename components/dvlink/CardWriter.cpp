@@ -235,15 +235,21 @@ Status CardWriter::Commit(const std::function<Status()>& beforeRename) {
   return Status::Ok();
 }
 
-Status CopyFileRange(const std::string& source, uint64_t start, uint64_t length, CardWriter& out) {
-  // Never waits in open(): a source swapped for a FIFO is refused below.
-  int fd = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+Status OpenRegularSource(const std::string& source, int& fd, struct stat& facts) {
+  fd = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return SystemFail(errno, "Reading " + source);
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)) {
     close(fd);
+    fd = -1;
     return Fail(DV_ERR_NOT_A_FILE, "'" + source + "' is not a regular file.");
   }
+  return Status::Ok();
+}
+
+Status CopyFileRange(const std::string& source, uint64_t start, uint64_t length, CardWriter& out) {
+  int fd = -1;
+  struct stat st {};
+  if (Status opened = OpenRegularSource(source, fd, st); !opened.ok()) return opened;
   const uint64_t size = static_cast<uint64_t>(st.st_size);
   if (start > size) {
     close(fd);

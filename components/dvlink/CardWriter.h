@@ -10,6 +10,7 @@
 // writeback is started, not waited for), so the batch's one flush finds
 // little left to do and the disk works while the next files are prepared.
 #include <cstdint>
+#include <sys/stat.h>
 #include <functional>
 #include <optional>
 #include <string>
@@ -96,6 +97,11 @@ class CardWriter {
   bool pieceProgress_ = true;
   std::optional<ContentHash> hash_;
 };
+
+// Opens a PC source for reading without ever waiting in open(): a source
+// that is not a regular file (a FIFO or a device swapped in since it was
+// looked at) is refused. `fd` and `facts` are set on success.
+Status OpenRegularSource(const std::string& source, int& fd, struct stat& facts);
 
 // Copies `length` bytes of `source` from `start` (UINT64_MAX: to its end)
 // into the writer, piece by piece.

@@ -33,15 +33,9 @@ ssize_t ReadPiece(int fd, std::vector<char>& buffer, uint64_t offset) {
 // flat however large the file is: the encoding is found from the first piece
 // (it is read again with the rest), then each piece is converted and written.
 Status WriteConvertedText(const std::string& path, uint64_t size, const TextOptions& textOptions, CardWriter& out) {
-  // Never waits in open(): a source swapped for a FIFO since it was looked
-  // at is refused here.
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return SystemFail(errno, "Reading " + path);
+  int fd = -1;
   struct stat opened {};
-  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-    close(fd);
-    return Fail(DV_ERR_NOT_A_FILE, "'" + path + "' is not a regular file.");
-  }
+  if (Status s = OpenRegularSource(path, fd, opened); !s.ok()) return s;
   // A small file gets a small buffer: a batch of thousands of notes must not
   // clear a megabyte for each.
   std::vector<char> piece(static_cast<size_t>(std::min<uint64_t>(kTextPiece, size + 1)));

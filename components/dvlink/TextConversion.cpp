@@ -129,24 +129,24 @@ void DeviceTextJoiner::Feed(const char* data, size_t size, std::string& out) {
 }
 
 size_t DeviceTextJoiner::TakeHead(const char* data, size_t size, std::string& out) {
-  const size_t held = head_.size();
   size_t n = 0;
-  bool decided = false;
-  while (n < size && !decided) {
+  while (n < size) {
     const char c = data[n];
     if (kStops.line[static_cast<unsigned char>(c)]) break;
     ++n;
+    head_ += c;
     if (c != ' ' && c != '\t') {
-      if (headFirstText_ == std::string::npos) headFirstText_ = held + n - 1;
+      if (headFirstText_ == std::string::npos) headFirstText_ = head_.size() - 1;
       if (c != '\f') headHasText_ = true;
     }
     // Enough of the line is held to compare it with the longest marker, or
     // its first byte of text already starts none of them (most lines).
-    decided = headHasText_ && (held + n >= headFirstText_ + longestMarker_ + 1 ||
-                               !markerStarts_[static_cast<unsigned char>(headFirstText_ < held ? head_[headFirstText_] : data[headFirstText_ - held])]);
+    if (headHasText_ && (head_.size() >= headFirstText_ + longestMarker_ + 1 ||
+                         !markerStarts_[static_cast<unsigned char>(head_[headFirstText_])])) {
+      DecideLineStart(out);
+      break;
+    }
   }
-  head_.append(data, n);
-  if (decided) DecideLineStart(out);
   return n;
 }
 
