@@ -91,6 +91,12 @@ void CQLUI::SetStatusText(const std::string& text) {
   if (view_) view_->ShowStatusText(text);
 }
 
+void CQLUI::AnnounceStatus(const std::string& text) {
+  SetStatusText(text);
+  resultOnStatusLine_ = true;
+  if (view_) view_->Announce(text);
+}
+
 void CQLUI::UpdateQueuedButton() {
   if (!view_) return;
   std::string pending = ProgramUtilities::GetPendingFolder();
@@ -256,6 +262,7 @@ void CQLUI::BringToFront() {
 
 void CQLUI::OnDeviceConnected(bool atStartup) {
   ResetIdleCount();
+  resultOnStatusLine_ = false;  // a new connection: the space line tells it
   sounds_.PlaySound("Connected.wav", 0);
   device_.GetRootFolder(deviceRoot_);
   InstallManual();
@@ -281,6 +288,7 @@ void CQLUI::OnDeviceDisconnected(bool atStartup, bool waitForSound) {
   if (atStartup) return;
   RefreshDeviceList();
   UpdateSpaceLine();
+  if (view_) view_->Announce(res::LoadString(res::IDS_NOT_CONNECTED));
 }
 
 void CQLUI::InstallManual() {

@@ -89,6 +89,9 @@ class CQLUI {
   bool HasWindow() const { return view_ != nullptr; }
   bool IsReady() const;
   void SetStatusText(const std::string& text);
+  // Shows a result on the status line and has the screen reader speak it;
+  // the space line does not cover it until the user's next command.
+  void AnnounceStatus(const std::string& text);
   void UpdateQueuedButton();
 
   // A request to end the program (SIGTERM, SIGINT): a running gathering or
@@ -377,6 +380,7 @@ class CQLUI {
   std::string folderSuffix_;
   std::string workingFolder_;
   std::string lastStatusText_;
+  bool resultOnStatusLine_ = false;  // a result the space line must not cover yet
   uint32_t deviceHandle_ = 0;
   uint32_t startupDeviceHandle_ = 0;
   bool deviceCheckDeferred_ = false;

@@ -55,6 +55,7 @@ void CQLUI::UpdateSpaceLine() {
     SetStatusText(res::LoadString(res::IDS_NOT_CONNECTED));
     return;
   }
+  if (resultOnStatusLine_) return;
   std::string freeText, totalText;
   if (device_.GetSpaceString(freeText, totalText)) SetStatusText(freeText + " free, " + totalText + " total");
   else SetStatusText("");

@@ -40,6 +40,7 @@ std::vector<int> CQLUI::SelectedRealLines() const {
 
 void CQLUI::OnCommand(int id) {
   ResetIdleCount();
+  resultOnStatusLine_ = false;  // the user moved on: the space line may come back
   switch (id) {
     case res::IDC_SEND: OnFileNameOK(); break;
     case res::ID_SEND_AUDIO: SendAudio(); break;

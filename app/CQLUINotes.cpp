@@ -287,7 +287,7 @@ int CQLUI::SynchronizeNotes() {
   noteSync_.RemoveIndices(std::move(forget));
   progress.reset();
   if (copied + failed > 0) {
-    SetStatusText(failed == 0 ? "Synchronized " + std::to_string(copied) + (copied == 1 ? " note." : " notes.")
+    AnnounceStatus(failed == 0 ? "Synchronized " + std::to_string(copied) + (copied == 1 ? " note." : " notes.")
                               : "Synchronized " + std::to_string(copied) + " of " + std::to_string(copied + failed) +
                                     " notes.");
   }
@@ -370,7 +370,7 @@ void CQLUI::Retrieve() {
   }
   if (retrieved > 0) sounds_.PlaySound("sus4.wav", 1);
   progress.reset();
-  SetStatusText("Retrieved " + std::to_string(retrieved) + (retrieved == 1 ? " file." : " files."));
+  AnnounceStatus("Retrieved " + std::to_string(retrieved) + (retrieved == 1 ? " file." : " files."));
 }
 
 void CQLUI::MarkNotes(bool synchronised) {

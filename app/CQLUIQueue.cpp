@@ -76,7 +76,7 @@ bool CQLUI::ShowQueue() {
       }
       // Everything goes, the files at the top included.
       send::ClearFolderTree(pending, true);
-      SetStatusText(send::HasQueuedEntries(pending) ? "Some queued files could not be deleted."
+      AnnounceStatus(send::HasQueuedEntries(pending) ? "Some queued files could not be deleted."
                                                     : "The queue is empty.");
       return true;
     }

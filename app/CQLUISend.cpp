@@ -232,9 +232,9 @@ bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue,
   if (!forceQueue) {
     std::string end = BatchEndText(sentCount, static_cast<int>(count));
     if (lastBatchConfirmed_) end += std::string(" ") + send::kSafeToUnplug;
-    SetStatusText(end);
+    AnnounceStatus(end);
   } else {
-    SetStatusText(send::QueueEndText(sentCount, static_cast<int>(count)));
+    AnnounceStatus(send::QueueEndText(sentCount, static_cast<int>(count)));
   }
   if (clearAfter) batch_.clear();
   sendAudio_ = false;

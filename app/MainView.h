@@ -25,6 +25,9 @@ class MainView {
   // Ends the window's run as its Close button does.
   virtual void CloseWindow() = 0;
   virtual void ShowStatusText(const std::string& text) = 0;
+  // Speaks a result or change the user did not ask for by the key just
+  // pressed (the status line alone is not heard by a screen reader).
+  virtual void Announce(const std::string& text) = 0;
   virtual void SetQueuedButtonEnabled(bool enabled) = 0;
 
   // The device list: the lines, the caret on line 0 and nothing selected.

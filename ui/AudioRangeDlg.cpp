@@ -1,4 +1,5 @@
 #include "ui/AudioRangeDlg.h"
+#include "ui/Announce.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -73,7 +74,7 @@ void CAudioRangeDlg::FillLengths() {
 }
 
 void CAudioRangeDlg::ShowStatus() {
-  status_->SetLabel(wxString::FromUTF8(range_.StatusText(start_->GetSelection(), length_->GetSelection())));
+  ShowStatusLine(status_, wxString::FromUTF8(range_.StatusText(start_->GetSelection(), length_->GetSelection())));
   // No whole step fits from this start: nothing to send.
   ok_->Enable(length_->GetCount() > 0);
 }

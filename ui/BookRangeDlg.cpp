@@ -1,4 +1,5 @@
 #include "ui/BookRangeDlg.h"
+#include "ui/Announce.h"
 
 #include <wx/button.h>
 #include <wx/listbox.h>
@@ -124,7 +125,7 @@ void CBookRangeDlg::FillThrough() {
 void CBookRangeDlg::ShowStatus() {
   size_t f = 0, t = 0;
   bool hasRange = range_.ReadSelection(from_->GetSelection(), through_->GetSelection(), f, t);
-  status_->SetLabel(wxString::FromUTF8(range_.StatusText(from_->GetSelection(), through_->GetSelection())));
+  ShowStatusLine(status_, wxString::FromUTF8(range_.StatusText(from_->GetSelection(), through_->GetSelection())));
   // A disabled control cannot keep the focus: it goes back to the From list.
   wxWindow* focused = FindFocus();
   through_->Enable(hasRange);

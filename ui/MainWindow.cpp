@@ -1,4 +1,5 @@
 #include "ui/MainWindow.h"
+#include "ui/Announce.h"
 
 #include <algorithm>
 
@@ -484,6 +485,11 @@ void MainWindow::BringToFront() {
 void MainWindow::ShowStatusText(const std::string& text) {
   status_->SetLabel(U(text));
   if (automation_) automation_->Log("status", text);
+}
+
+void MainWindow::Announce(const std::string& text) {
+  ui::Announce(U(text));
+  if (automation_) automation_->Log("announce", text);
 }
 
 void MainWindow::SetQueuedButtonEnabled(bool enabled) {

@@ -43,6 +43,7 @@ class MainWindow : public wxDialog, public app::MainView, public app::DeviceDial
   void BringToFront() override;
   void CloseWindow() override;
   void ShowStatusText(const std::string& text) override;
+  void Announce(const std::string& text) override;
   void SetQueuedButtonEnabled(bool enabled) override;
   void ShowDeviceItems(const std::vector<app::DeviceItem>& items) override;
   std::vector<int> SelectedDeviceLines() const override;

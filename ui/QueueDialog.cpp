@@ -1,4 +1,5 @@
 #include "ui/QueueDialog.h"
+#include "ui/Announce.h"
 
 #include <wx/button.h>
 #include <wx/listbox.h>
@@ -114,6 +115,7 @@ void CQueueDlg::RemoveSelected() {
   if (!failed.empty()) said += (said.empty() ? "" : " ") + std::string("Could not remove ") + failed.front() + ".";
   if (model_.Items().empty()) said += " The queue is empty.";
   note_->SetLabel(U(said));
+  Announce(U(said));
   if (model_.Items().empty()) FindWindow(wxID_CANCEL)->SetFocus();
 }
 

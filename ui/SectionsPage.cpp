@@ -1,4 +1,5 @@
 #include "ui/SectionsPage.h"
+#include "ui/Announce.h"
 
 #include <wx/bookctrl.h>
 #include <wx/button.h>
@@ -173,7 +174,7 @@ void CSections::OnMove(bool up) {
 
 void CSections::SayPlace() {
   std::string place = model_.PlaceText();
-  place_->SetLabel(wxString::FromUTF8(place.empty() ? std::string("No markers") : place));
+  ShowStatusLine(place_, wxString::FromUTF8(place.empty() ? std::string("No markers") : place));
 }
 
 }  // namespace ui

@@ -11,7 +11,7 @@ import sys
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from screen_reader import Host, Program, describe, pump, wait_for, _safe, _window_of  # noqa: E402
+from screen_reader import Host, Orca, Program, describe, pump, wait_for, _safe, _window_of  # noqa: E402
 from gi.repository import Atspi  # noqa: E402
 
 MAIN = "Quillet Transfer"
@@ -164,6 +164,16 @@ MIN_PAUSE_EDIT = "Ignore pauses less than (MS)"
 SYNC_PC = "Use the file on the PC"
 
 # A tagged recording of two seconds, made when its journey starts (lame and Python's wave module).
+def says(text, timeout=10):
+    """Since the last key, Orca spoke an utterance holding this text (journeys with orca=True)."""
+    return ("says", text, timeout)
+
+
+def never_says(text, within=2.0):
+    """Orca speaks nothing holding this text within so many seconds of the last key."""
+    return ("never_says", text, within)
+
+
 def tagged_mp3():
     import subprocess
     import tempfile
@@ -186,6 +196,15 @@ PREVIEW_TEXT = "Hello from the preview.\n\n\n\nSecond   line of the file.\n"
 THREE = [("a.txt", "one\n"), ("b.txt", "two\n"), ("c.txt", "three\n")]
 
 JOURNEYS = {
+    # With Orca itself: the end of a send is spoken without the user asking for the status bar.
+    "orca_hears_the_end_of_a_send": dict(files=THREE, orca=True, steps=[
+        focus(*PC_LIST),
+        key("Home"), key("shift+Down"), selected(2),
+        key("Return"),
+        says("Sent 2 files."),
+        focus(*PC_LIST),
+        on_card("a.txt"), on_card("b.txt"),
+    ]),
     "start_in_pc_list": dict(files=THREE, steps=[
         focus(*PC_LIST),
         named_controls(),
@@ -806,6 +825,22 @@ class Failure(AssertionError):
 
 def run_step(p, step, log):
     what = step[0]
+    if what == "says":
+        _, text, timeout = step
+        try:
+            wait_for(lambda: any(text in u for u in p.orca.said()), timeout, "Orca to say %r" % text)
+        except AssertionError:
+            raise AssertionError("Orca never said %r; it said %r" % (text, p.orca.said()[-15:]))
+        log.append("Orca says %r" % next(u for u in p.orca.said() if text in u))
+        return
+    if what == "never_says":
+        _, text, within = step
+        pump(within)
+        spoken = [u for u in p.orca.said() if text in u]
+        if spoken:
+            raise AssertionError("Orca said %r" % spoken)
+        log.append("Orca does not say %r" % text)
+        return
     if what == "key":
         p.key(*step[1:])
         log.append("press %s" % " ".join(step[1:]))
@@ -1077,6 +1112,8 @@ def run_journey(stage, journey):
     try:
         if journey.get("slow"):  # a slow card: each write takes this many milliseconds
             p._qlcard("fault", p.card, "--slow-write", str(journey["slow"]))
+        if journey.get("orca"):  # the screen reader itself listens and speaks
+            p.orca = Orca()
         p.start()
         for step in journey["steps"]:
             run_step(p, step, log)
@@ -1085,6 +1122,8 @@ def run_journey(stage, journey):
         log.append("FAILED: %s" % error)
         log.append("  the focus is on %s in %r" % (describe(p.focus()), p.focus_window() if p.listener else ""))
         log.append("  last heard: %r" % (p.listener.events[-12:] if p.listener else []))
+        if p.orca:
+            log.append("  Orca said last: %r" % p.orca.utterances()[-12:])
         if not isinstance(error, AssertionError):
             log.append(traceback.format_exc())
         return False, log

@@ -6,6 +6,7 @@ AT-SPI listener. Used by the journeys in journeys.py.
 Nothing here sleeps for a fixed time: every wait is for an AT-SPI event or a
 condition, with a time-out."""
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -146,6 +147,68 @@ def wait_for(condition, timeout, what):
     raise AssertionError("timed out waiting for %s" % what)
 
 
+class Orca:
+    """The screen reader itself, on the test's display and accessibility bus:
+    what it says is read from its log ("SPEECH OUTPUT: '...'" lines)."""
+
+    # "SPEECH OUTPUT: 'text'" then the voice it used ("{...}", after a blank for a single character).
+    SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)? ?\{.*\}$")
+
+    def __init__(self):
+        self.box = tempfile.mkdtemp(prefix="orca-")
+        self.log = os.path.join(self.box, "orca.log")
+        env = dict(os.environ)
+        # Its own settings, never the user's: a fresh profile says everything.
+        for var, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data")):
+            env[var] = os.path.join(self.box, sub)
+            os.makedirs(env[var], exist_ok=True)
+        here = os.path.dirname(os.path.abspath(__file__))
+        self.proc = subprocess.Popen(["/usr/bin/python3", os.path.join(here, "orca_speech_log.py"), self.log,
+                                      "--replace", "-u", os.path.join(self.box, "prefs")],
+                                     env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._read = 0
+        self._partial = ""
+        self.spoken = []
+        self.mark = 0
+        wait_for(lambda: self.utterances(), 30, "Orca to start speaking")
+
+    def utterances(self):
+        """Everything Orca has said so far, one entry an utterance."""
+        try:
+            with open(self.log, encoding="utf-8", errors="replace") as f:
+                f.seek(self._read)
+                chunk = f.read()
+                self._read = f.tell()
+        except OSError:
+            return self.spoken
+        lines = (self._partial + chunk).split("\n")
+        self._partial = lines.pop()
+        for line in lines:
+            m = self.SPEECH.search(line)
+            if m:
+                self.spoken.append(m.group(1))
+        return self.spoken
+
+    def set_mark(self):
+        self.mark = len(self.utterances())
+
+    def said(self, since=None):
+        return self.utterances()[self.mark if since is None else since:]
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(5)
+        keep = os.environ.get("QL_KEEP_ORCA_LOG")  # a folder to keep Orca's own log in, to see why
+        if keep:
+            shutil.copy(self.log, os.path.join(keep, "orca-%d.log" % self.proc.pid))
+        shutil.rmtree(self.box, ignore_errors=True)
+
+
 def describe(obj):
     if obj is None:
         return "nothing"
@@ -190,6 +253,7 @@ class Program:
         self.proc = None
         self.listener = None
         self.app = None
+        self.orca = None  # the screen reader, for journeys that listen to it
 
     def _qlcard(self, *args):
         subprocess.run([os.path.join(self.stage, "qlcard")] + list(args), env=self.env, check=True,
@@ -215,6 +279,8 @@ class Program:
         return self
 
     def stop(self):
+        if self.orca:
+            self.orca.stop()
         if self.listener:
             self.listener.close()
         if self.proc and self.proc.poll() is None:
@@ -260,16 +326,22 @@ class Program:
     def key(self, *keys):
         """Presses keys as the keyboard would, for example key("alt+s")."""
         self.mark = len(self.listener.events)
+        if self.orca:
+            self.orca.set_mark()
         subprocess.run(["xdotool", "key", "--delay", "30"] + list(keys), check=True, env=self.env)
 
     def run_ql(self, *args):
         """A second ql, as the launcher starts it: it hands its request to the window."""
         self.mark = len(self.listener.events)
+        if self.orca:
+            self.orca.set_mark()
         subprocess.run([os.path.join(self.stage, "ql")] + list(args), env=self.env, timeout=30,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def type_text(self, text):
         self.mark = len(self.listener.events)
+        if self.orca:
+            self.orca.set_mark()
         subprocess.run(["xdotool", "type", "--delay", "30", text], check=True, env=self.env)
 
     # What the screen reader hears.
@@ -352,6 +424,7 @@ class Host(Program):
         self.listener = None
         self.app = None
         self.card = None
+        self.orca = None
 
     def start(self, timeout=30):
         self.output = os.path.join(self.box, "host.out")

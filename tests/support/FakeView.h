@@ -15,6 +15,7 @@ class FakeView : public app::MainView, public app::DeviceDialogs {
   int broughtToFront = 0;
   bool closed = false;
   std::vector<std::string> status;
+  std::vector<std::string> announced;  // what the screen reader was asked to speak
   std::vector<app::DeviceItem> items;
   std::vector<int> selected;
   int caret = -1;
@@ -39,6 +40,7 @@ class FakeView : public app::MainView, public app::DeviceDialogs {
   void BringToFront() override { ++broughtToFront; }
   void CloseWindow() override { closed = true; }
   void ShowStatusText(const std::string& text) override { status.push_back(text); }
+  void Announce(const std::string& text) override { announced.push_back(text); }
   void SetQueuedButtonEnabled(bool on) override { queuedEnabled = on; }
   void ShowDeviceItems(const std::vector<app::DeviceItem>& shown) override {
     items = shown;
