@@ -265,6 +265,10 @@ class CQLUI {
   // Commands of buttons, keys and menus; the update rules of the commands.
   void OnCommand(int id);
   bool IsCommandEnabled(int id) const;
+  // True for a line of the device list that stands for no file ("<empty>").
+  bool IsPlaceholderLine(int line) const {
+    return line < 0 || line >= static_cast<int>(deviceItems_.size()) || deviceItems_[line].kind == DeviceItem::Placeholder;
+  }
   void ResetIdleCount() { idleTicks_ = 0; }
   void SendAudio();
   // The window is about to close: the favourites are saved.

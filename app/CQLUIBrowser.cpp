@@ -116,8 +116,19 @@ void CQLUI::GoUpOneFolder() {
     prompter_.Beep();
     return;
   }
+  const std::string left = currentDeviceFolder_.substr(currentDeviceFolder_.find_last_of('\\') + 1);
   ChangeDeviceFolder(ParentDeviceFolder(currentDeviceFolder_));
   RefreshDeviceList();
+  if (!view_) return;
+  // The caret on the folder just left, as a file manager does: the user is where they came from.
+  for (size_t i = 0; i < deviceItems_.size(); ++i) {
+    const DeviceItem& item = deviceItems_[i];
+    if (item.kind == DeviceItem::Folder && item.text.size() >= folderSuffix_.size() &&
+        platform::EqualsNoCase(item.text.substr(0, item.text.size() - folderSuffix_.size()), left)) {
+      view_->SetDeviceCaret(static_cast<int>(i));
+      break;
+    }
+  }
 }
 
 void CQLUI::OnDeviceSelectionChanged() {

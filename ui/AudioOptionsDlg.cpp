@@ -45,7 +45,7 @@ CAudioOptionsDlg::CAudioOptionsDlg(wxWindow* parent, send::AudioOptionValues& va
     : wxDialog(parent, res::IDD_AUDIO_OPTIONS, "Advanced Audio Options"), values_(values) {
   auto* column = new wxBoxSizer(wxVERTICAL);
 
-  auto* timeGroup = new wxStaticBoxSizer(wxVERTICAL, this, "Time Compression");
+  auto* timeGroup = new wxStaticBoxSizer(new GroupBox(this, "Time Compression"), wxVERTICAL);
   wxWindow* timeBox = timeGroup->GetStaticBox();
   compressTime_ = new wxCheckBox(timeBox, res::IDC_COMPRESS_TIME, "Compress &time");
   NameForScreenReader(compressTime_, compressTime_->GetLabel());
@@ -54,7 +54,7 @@ CAudioOptionsDlg::CAudioOptionsDlg(wxWindow* parent, send::AudioOptionValues& va
   speed_ = AddEdit(timeBox, timeGroup, "&Speed (1.1 - 3.0):", res::IDC_TIME_SCALE, false, speedLabel_);
   column->Add(timeGroup, 0, wxEXPAND | wxALL, 6);
 
-  auto* pauseGroup = new wxStaticBoxSizer(wxVERTICAL, this, "Pause Compression");
+  auto* pauseGroup = new wxStaticBoxSizer(new GroupBox(this, "Pause Compression"), wxVERTICAL);
   wxWindow* pauseBox = pauseGroup->GetStaticBox();
   compressPauses_ = new wxCheckBox(pauseBox, res::IDC_COMPRESS_PAUSES, "Compress &pauses");
   NameForScreenReader(compressPauses_, compressPauses_->GetLabel());

@@ -15,7 +15,7 @@ namespace ui {
 CAudioRangeDlg::CAudioRangeDlg(wxWindow* owner, books::AudioRange& range)
     : wxDialog(owner, res::IDD_AUDIO_RANGE, "Select Audio Book Range"), range_(range) {
   auto* column = new wxBoxSizer(wxVERTICAL);
-  column->Add(new wxStaticText(this, res::IDC_AUDIO_FILE, wxString::FromUTF8(range_.FileLine())), 0,
+  column->Add(new PlainText(this, res::IDC_AUDIO_FILE, wxString::FromUTF8(range_.FileLine())), 0,
               wxALL, 6);
 
   auto* grid = new wxFlexGridSizer(2, 6, 6);
@@ -41,7 +41,7 @@ CAudioRangeDlg::CAudioRangeDlg(wxWindow* owner, books::AudioRange& range)
   column->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
 
   // The size on the card of the chosen length, spoken as it changes.
-  status_ = new wxStaticText(this, res::IDC_STATUS, wxString(), wxDefaultPosition, wxSize(320, -1));
+  status_ = new PlainText(this, res::IDC_STATUS, wxString(), wxDefaultPosition, wxSize(320, -1));
   MarkAsStatusBar(status_);
   column->Add(status_, 0, wxEXPAND | wxALL, 6);
   SetSizerAndFit(column);

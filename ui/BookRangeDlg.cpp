@@ -55,7 +55,7 @@ CBookRangeDlg::CBookRangeDlg(wxWindow* owner, books::BookRange& range)
 
   auto* bottom = new wxBoxSizer(wxHORIZONTAL);
   // The size of the range, or why there is none: spoken as the lists change.
-  status_ = new wxStaticText(this, res::IDC_RANGE_STATUS, wxString());
+  status_ = new PlainText(this, res::IDC_RANGE_STATUS, wxString());
   MarkAsStatusBar(status_);
   bottom->Add(status_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
   ok_ = new wxButton(this, wxID_OK, "OK");

@@ -15,7 +15,7 @@ CDisconnectNoticeDlg::CDisconnectNoticeDlg(wxWindow* owner, const std::string& c
     : wxDialog(owner, res::IDD_PLEASE_DISCONNECT, wxString::FromUTF8(caption.c_str()), wxDefaultPosition,
                wxDefaultSize, wxCAPTION) {
   auto* top = new wxBoxSizer(wxVERTICAL);
-  text_ = new wxStaticText(this, wxID_ANY, wxString::FromUTF8(text.c_str()));
+  text_ = new PlainText(this, wxID_ANY, wxString::FromUTF8(text.c_str()));
   // The text takes the focus, so a screen reader speaks it as the notice
   // appears and the user can read it again with the arrow keys.
   if (auto* label = GTK_LABEL(text_->GetHandle())) {

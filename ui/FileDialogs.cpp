@@ -31,7 +31,7 @@ CFilePropertiesDlg::CFilePropertiesDlg(wxWindow* parent, const app::FileProperti
     wxString shown = U(*text);
     shown.Replace("\t", " ");
     while (shown.Replace("  ", " ")) {}
-    top->Add(new wxStaticText(this, id, shown), 0, wxLEFT | wxRIGHT | wxTOP, 10);
+    top->Add(new PlainText(this, id, shown), 0, wxLEFT | wxRIGHT | wxTOP, 10);
   }
   auto* checks = new wxBoxSizer(wxHORIZONTAL);
   locked_ = new wxCheckBox(this, kLocked, "&Locked");

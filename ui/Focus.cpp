@@ -113,11 +113,47 @@ gboolean OnWindowMapped(GSignalInvocationHint*, guint, const GValue* params, gpo
 
 }  // namespace
 
+namespace {
+
+// How long a field waits before its text is selected: by then the screen
+// reader has said the field's name and role.
+constexpr guint kSelectAfterMs = 250;
+
+gboolean SelectFieldText(gpointer data) {
+  auto* ref = static_cast<GWeakRef*>(data);
+  if (auto* entry = static_cast<GtkWidget*>(g_weak_ref_get(ref))) {
+    if (gtk_widget_has_focus(entry) && gtk_entry_get_text_length(GTK_ENTRY(entry)) > 0 &&
+        !gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), nullptr, nullptr))
+      gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
+    g_object_unref(entry);
+  }
+  g_weak_ref_clear(ref);
+  delete ref;
+  return G_SOURCE_REMOVE;
+}
+
+gboolean OnFocusIn(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
+  GObject* object = static_cast<GObject*>(g_value_get_object(&params[0]));
+  if (GTK_IS_ENTRY(object) && gtk_editable_get_editable(GTK_EDITABLE(object))) {
+    auto* ref = new GWeakRef;
+    g_weak_ref_init(ref, object);
+    g_timeout_add(kSelectAfterMs, SelectFieldText, ref);
+  }
+  return TRUE;  // stay installed
+}
+
+}  // namespace
+
 void ActivateNewDialogs() {
   static bool installed = false;
   if (installed) return;
   installed = true;
   g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, &OnWindowMapped, nullptr, nullptr);
+  // A field that selects its text as it takes the focus is announced by a
+  // screen reader as the selected text alone, without its name: the text is
+  // selected a moment later instead, once the name has been said.
+  g_object_set(gtk_settings_get_default(), "gtk-entry-select-on-focus", FALSE, nullptr);
+  g_signal_add_emission_hook(g_signal_lookup("focus-in-event", GTK_TYPE_WIDGET), 0, &OnFocusIn, nullptr, nullptr);
 }
 
 GtkWidget* FileListOf(wxFileCtrl* chooser) { return chooser ? FindTreeView(chooser->m_widget) : nullptr; }

@@ -21,6 +21,8 @@ int WxKeyOf(guint keyval) {
     case GDK_KEY_Delete:
     case GDK_KEY_KP_Delete: return WXK_DELETE;
     case GDK_KEY_BackSpace: return WXK_BACK;
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space: return WXK_SPACE;
     case GDK_KEY_Menu: return WXK_MENU;
     default: return 0;
   }

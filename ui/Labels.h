@@ -3,12 +3,35 @@
 // control, with the same parent and a "&" mnemonic, so GTK ties the two
 // together for the screen reader. The label follows its control's state.
 #include <wx/sizer.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/window.h>
 
 class wxListBox;
 
 namespace ui {
+
+// A line of text that names no control: a status line, a line of facts, a
+// question. wx ties every static text to the next control that takes the
+// focus, and a screen reader then speaks that control by this text ("Modified:
+// ..." for a check box "Locked", the status line for the next dialog); such a
+// line stays untied, so it is read as text of its window.
+class PlainText : public wxStaticText {
+ public:
+  using wxStaticText::wxStaticText;
+
+ protected:
+  bool GTKWidgetNeedsMnemonic() const override { return false; }
+};
+
+// A group box whose title names its group, never the control after it.
+class GroupBox : public wxStaticBox {
+ public:
+  GroupBox(wxWindow* parent, const wxString& title) : wxStaticBox(parent, wxID_ANY, title) {}
+
+ protected:
+  bool GTKWidgetNeedsMnemonic() const override { return false; }
+};
 
 // Creates the label; call it right before creating the control.
 inline wxStaticText* MakeLabel(wxWindow* parent, const wxString& text) {

@@ -11,6 +11,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/utils.h>
 
 #include <gtk/gtk.h>
@@ -273,7 +274,7 @@ void MainWindow::CreateControls() {
 
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(columns, 1, wxEXPAND);
-  status_ = new wxStaticText(this, res::IDC_STATUS, wxString(), wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
+  status_ = new PlainText(this, res::IDC_STATUS, wxString(), wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
   status_->SetName("Status");
   MarkAsStatusBar(status_);
   top->Add(status_, 0, wxEXPAND | wxALL, 6);
@@ -382,9 +383,10 @@ bool MainWindow::OnKey(const KeyChord& chord) {
       return true;
     }
     if (IsWithin(focus, deviceFolder_)) {
-      wxBell();  // the folder changes when the edit loses the focus
+      controller_.OnDeviceFolderEdited();  // the typed folder, as when the edit is left
       return true;
     }
+    if (focus && GTK_IS_ENTRY(focus) && IsWithin(focus, pcBrowser_)) return GoToTypedPcFolder(focus);
     if (IsWithin(focus, favourites_)) {
       controller_.GoToFavourite(true);
       return true;
@@ -394,6 +396,23 @@ bool MainWindow::OnKey(const KeyChord& chord) {
   }
   if (inDeviceList && chord.key == WXK_BACK) {
     controller_.GoUpOneFolder();
+    return true;
+  }
+  GtkWidget* pcList = FileListOf(pcBrowser_);
+  const bool inPcList = focus && focus == pcList;
+  if (chord.key == WXK_SPACE && (inPcList || inDeviceList)) {
+    // Space picks the caret's line or lets it go, as in any list; Enter acts.
+    ToggleCaretLine(inDeviceList ? GTK_WIDGET(deviceList_->m_treeview) : pcList, inDeviceList);
+    return true;
+  }
+  if (inPcList && chord.key == WXK_BACK) {
+    wxFileName folder = wxFileName::DirName(pcBrowser_->GetDirectory());
+    if (folder.GetDirCount() == 0) {
+      wxBell();  // the top of the file system
+      return true;
+    }
+    folder.RemoveLastDir();
+    NavigatePcFolder(S(folder.GetPath()), true);
     return true;
   }
   if (inDeviceList && chord.key == WXK_DELETE) {
@@ -425,6 +444,42 @@ bool MainWindow::ActivateMnemonic(char letter) {
     return true;
   }
   return false;  // not one of ours: the focused control may use it
+}
+
+void MainWindow::ToggleCaretLine(GtkWidget* list, bool deviceList) {
+  GtkTreeView* view = GTK_TREE_VIEW(list);
+  GtkTreePath* path = nullptr;
+  gtk_tree_view_get_cursor(view, &path, nullptr);
+  const bool placeholder = deviceList && path && controller_.IsPlaceholderLine(gtk_tree_path_get_indices(path)[0]);
+  if (!path || placeholder) {
+    if (path) gtk_tree_path_free(path);
+    wxBell();
+    return;
+  }
+  GtkTreeSelection* selection = gtk_tree_view_get_selection(view);
+  const bool wasSelected = gtk_tree_selection_path_is_selected(selection, path);
+  if (wasSelected) gtk_tree_selection_unselect_path(selection, path);
+  else gtk_tree_selection_select_path(selection, path);
+  gtk_tree_path_free(path);
+  if (deviceList) controller_.OnDeviceSelectionChanged();
+  ui::Announce(wasSelected ? "not selected" : "selected");
+}
+
+bool MainWindow::GoToTypedPcFolder(GtkWidget* entry) {
+  wxString typed = wxString::FromUTF8(gtk_entry_get_text(GTK_ENTRY(entry)));
+  if (typed.empty()) return false;
+  if (typed == "~" || typed.StartsWith("~/")) typed = wxGetHomeDir() + typed.Mid(1);
+  wxFileName path(typed);
+  if (path.IsRelative()) path.MakeAbsolute(pcBrowser_->GetDirectory());
+  const wxString full = path.GetFullPath();
+  if (wxDirExists(full)) {
+    NavigatePcFolder(S(full), true);
+    return true;
+  }
+  if (wxFileExists(full)) return false;  // a file: the chooser takes it as the user's choice
+  wxBell();
+  ui::Announce("There is no folder " + typed + ".");
+  return true;
 }
 
 bool MainWindow::SendFromPcList() {

@@ -6,6 +6,8 @@
 #include <wx/filectrl.h>
 #include <wx/timer.h>
 
+typedef struct _GtkWidget GtkWidget;
+
 #include <memory>
 #include <vector>
 
@@ -81,6 +83,10 @@ class MainWindow : public wxDialog, public app::MainView, public app::DeviceDial
   bool OnKey(const KeyChord& chord);
   bool ActivateMnemonic(char letter);
   // Enter in the PC file list: the selection is sent, a single folder opens.
+  // Space in a list: the caret's line is picked or let go, and that is said.
+  void ToggleCaretLine(GtkWidget* list, bool deviceList);
+  // Enter in the file chooser's location box: the typed folder is opened.
+  bool GoToTypedPcFolder(GtkWidget* entry);
   bool SendFromPcList();
   void OnDeviceListContextMenu(wxContextMenuEvent& event);
   void ShowDeviceMenu(wxPoint where);

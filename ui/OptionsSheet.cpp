@@ -81,7 +81,7 @@ CSettingsGeneralPg::CSettingsGeneralPg(wxBookCtrlBase* book, app::GeneralPageMod
   audioOptions_ = new wxButton(this, app::IDC_AUDIO_OPTIONS, "&Audio Options...");
   column->Add(audioOptions_, 0, wxALL, 4);
 
-  auto* notes = new wxStaticBoxSizer(wxVERTICAL, this, "Note synchronization");
+  auto* notes = new wxStaticBoxSizer(new GroupBox(this, "Note synchronization"), wxVERTICAL);
   wxWindow* box = notes->GetStaticBox();
   notes->Add(Check(box, app::IDC_SYNC_NOTES, "Send/retrieve notes as s&ynchronized", model_.syncNotes), 0, wxALL, 4);
   notes->Add(Check(box, app::IDC_SYNC_ON_CONNECT, "Synchronize notes when &connecting", model_.syncOnConnect), 0,
@@ -140,7 +140,7 @@ CSettingsAdvancedPg::CSettingsAdvancedPg(wxBookCtrlBase* book, app::AdvancedPage
                    app::kMaxDefaultFolderLength),
               0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
 
-  auto* temp = new wxStaticBoxSizer(wxVERTICAL, this, "Program temporary folder");
+  auto* temp = new wxStaticBoxSizer(new GroupBox(this, "Program temporary folder"), wxVERTICAL);
   wxWindow* tempBox = temp->GetStaticBox();
   auto* tempRow = new wxBoxSizer(wxHORIZONTAL);
   auto* tempColumn = new wxBoxSizer(wxVERTICAL);
@@ -152,7 +152,7 @@ CSettingsAdvancedPg::CSettingsAdvancedPg(wxBookCtrlBase* book, app::AdvancedPage
   temp->Add(tempRow, 0, wxEXPAND);
   column->Add(temp, 0, wxEXPAND | wxALL, 4);
 
-  auto* web = new wxStaticBoxSizer(wxHORIZONTAL, this, "Web updates");
+  auto* web = new wxStaticBoxSizer(new GroupBox(this, "Web updates"), wxHORIZONTAL);
   wxWindow* webBox = web->GetStaticBox();
   auto* software = new wxButton(webBox, app::IDC_UPDATE_SOFTWARE, "&Software...");
   auto* firmware = new wxButton(webBox, app::IDC_UPDATE_FIRMWARE, "&Firmware...");
@@ -192,7 +192,6 @@ COptionsSheet::COptionsSheet(wxWindow* parent, app::OptionsSheetModel& sheet, ap
   Create(parent, wxID_ANY, "Options", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE);
   wxBookCtrlBase* book = GetBookCtrl();
   // The tabs are a list of the pages.
-  NameForScreenReader(book, "Pages");
   general_ = new CSettingsGeneralPg(book, sheet_.general, actions);
   sections_ = new CSections(book, actions.SectionsPath(), actions.Messages());
   sections_->SetUseMarkers(sheet_.useSections);
@@ -200,6 +199,11 @@ COptionsSheet::COptionsSheet(wxWindow* parent, app::OptionsSheetModel& sheet, ap
   book->AddPage(general_, "General", true);
   book->AddPage(sections_, "Sections");
   book->AddPage(advanced_, "Advanced");
+  // Named only once the pages are in: the tabs' accessible then exists from
+  // here on, and a screen reader never hears the first page chosen while the
+  // sheet is built (it would take that tab as the user's place before it has
+  // said the sheet's name).
+  NameForScreenReader(book, "Pages");
   CreateButtons(wxOK | wxCANCEL);
   WithoutMnemonic(FindWindow(wxID_OK), "OK");
   WithoutMnemonic(FindWindow(wxID_CANCEL), "Cancel");

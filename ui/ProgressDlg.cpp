@@ -126,7 +126,7 @@ bool CProgressDlg::Create() {
   auto* top = new wxBoxSizer(wxVERTICAL);
   animation_ = new wxStaticBitmap(this, kAnimationId, frames_.front());
   top->Add(animation_, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 8);
-  text_ = new wxStaticText(this, kTextId, wxString(), wxDefaultPosition, wxSize(300, -1), wxST_NO_AUTORESIZE);
+  text_ = new PlainText(this, kTextId, wxString(), wxDefaultPosition, wxSize(300, -1), wxST_NO_AUTORESIZE);
   top->Add(text_, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   bar_ = new wxGauge(this, kBarId, 100);

@@ -25,8 +25,8 @@ wxString U(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
 CQueueDlg::CQueueDlg(wxWindow* parent, send::QueueDialogModel& model)
     : wxDialog(parent, kDialogId, send::QueueDialogModel::kCaption), model_(model) {
   auto* top = new wxBoxSizer(wxVERTICAL);
-  top->Add(new wxStaticText(this, wxID_ANY, send::QueueDialogModel::kIntro), 0, wxLEFT | wxRIGHT | wxTOP, 10);
-  top->Add(new wxStaticText(this, kFolderLine, U(model.FolderLine())), 0, wxLEFT | wxRIGHT | wxTOP, 10);
+  top->Add(new PlainText(this, wxID_ANY, send::QueueDialogModel::kIntro), 0, wxLEFT | wxRIGHT | wxTOP, 10);
+  top->Add(new PlainText(this, kFolderLine, U(model.FolderLine())), 0, wxLEFT | wxRIGHT | wxTOP, 10);
   wxStaticText* label = MakeLabel(this, "Queued &files:");
   top->Add(label, 0, wxLEFT | wxRIGHT | wxTOP, 10);
   list_ = new wxListBox(this, kList, wxDefaultPosition, wxSize(420, 180), 0, nullptr, wxLB_EXTENDED | wxLB_NEEDED_SB);
@@ -34,7 +34,7 @@ CQueueDlg::CQueueDlg(wxWindow* parent, send::QueueDialogModel& model)
   SayCaretLineOnFocus(list_);
   top->Add(list_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
   // What changed without a key of the list saying it: books that stay, removals.
-  note_ = new wxStaticText(this, kNote, U(model.NoteLine()), wxDefaultPosition, wxSize(420, -1), wxST_NO_AUTORESIZE);
+  note_ = new PlainText(this, kNote, U(model.NoteLine()), wxDefaultPosition, wxSize(420, -1), wxST_NO_AUTORESIZE);
   note_->SetName("Queue status");
   MarkAsStatusBar(note_);
   top->Add(note_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);

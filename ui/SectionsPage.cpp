@@ -37,7 +37,7 @@ CSections::CSections(wxBookCtrlBase* book, std::string sectionsPath, app::Prompt
   edit_->SetMaxLength(send::kMaxMarkerLength);
   NameForScreenReader(edit_, editLabel_->GetLabel());
   editRow->Add(edit_, 1, wxRIGHT, 6);
-  count_ = new wxStaticText(this, res::IDC_SECTION_COUNT, "(0 characters)");
+  count_ = new PlainText(this, res::IDC_SECTION_COUNT, "(0 characters)");
   editRow->Add(count_, 0, wxALIGN_CENTER_VERTICAL);
   column->Add(editRow, 0, wxEXPAND | wxALL, 6);
 
@@ -51,7 +51,7 @@ CSections::CSections(wxBookCtrlBase* book, std::string sectionsPath, app::Prompt
 
   // Where a marker went after a move or a removal: the button keeps the
   // focus, so the screen reader hears it from this status line.
-  place_ = new wxStaticText(this, wxID_ANY, wxString());
+  place_ = new PlainText(this, wxID_ANY, wxString());
   MarkAsStatusBar(place_);
   column->Add(place_, 0, wxEXPAND | wxALL, 6);
   SetSizerAndFit(column);

@@ -151,12 +151,12 @@ std::vector<size_t> CSyncConfirmDlg::Chosen() const {
 CSyncWarningDlg::CSyncWarningDlg(wxWindow* parent, const notes::ConflictQuestion& question)
     : wxDialog(parent, kWarningDialog, "Note Synchronization Warning") {
   auto* top = new wxBoxSizer(wxVERTICAL);
-  top->Add(new wxStaticText(this, kNoteName, U(question.nameLine)), 0, wxLEFT | wxRIGHT | wxTOP, 10);
-  top->Add(new wxStaticText(this, wxID_ANY, U(question.timesLine)), 0, wxLEFT | wxRIGHT | wxTOP, 10);
-  auto* text = new wxStaticText(this, wxID_ANY, notes::kConflictText);
+  top->Add(new PlainText(this, kNoteName, U(question.nameLine)), 0, wxLEFT | wxRIGHT | wxTOP, 10);
+  top->Add(new PlainText(this, wxID_ANY, U(question.timesLine)), 0, wxLEFT | wxRIGHT | wxTOP, 10);
+  auto* text = new PlainText(this, wxID_ANY, notes::kConflictText);
   text->Wrap(360);
   top->Add(text, 0, wxLEFT | wxRIGHT | wxTOP, 10);
-  auto* group = new wxStaticBoxSizer(wxVERTICAL, this, "Action");
+  auto* group = new wxStaticBoxSizer(new GroupBox(this, "Action"), wxVERTICAL);
   useDevice_ = new wxRadioButton(group->GetStaticBox(), kUseDevice, "Use the file on the &Quillet", wxDefaultPosition,
                                  wxDefaultSize, wxRB_GROUP);
   usePc_ = new wxRadioButton(group->GetStaticBox(), kUsePc, "Use the file on the &PC");
@@ -200,7 +200,7 @@ CSelectFolderDlg::CSelectFolderDlg(wxWindow* parent, const std::string& prompt, 
     prompter_ = ownPrompter_.get();
   }
   auto* top = new wxBoxSizer(wxVERTICAL);
-  top->Add(new wxStaticText(this, wxID_ANY, U(prompt)), 0, wxLEFT | wxRIGHT | wxTOP, 10);
+  top->Add(new PlainText(this, wxID_ANY, U(prompt)), 0, wxLEFT | wxRIGHT | wxTOP, 10);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   wxStaticText* label = MakeLabel(this, "&Folder:");
   row->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
