@@ -69,8 +69,9 @@ int CQLUI::DeleteDeviceFile(const std::string& path, bool& kept) {
   if (!device_.IsLocked(path, locked)) return 0;
   if (locked) {
     // Asked even in quiet mode: a locked file is never removed silently.
-    PromptOptions ask =
-        PromptOptions().Caption("Confirm File Delete").Icon(PromptIcon::Question).Buttons(PromptButtons::YesNo);
+    // No is the default: Enter must never remove a locked file by accident.
+    PromptOptions ask = PromptOptions().Caption("Confirm File Delete").Icon(PromptIcon::Question)
+                            .Buttons(PromptButtons::YesNo).DefaultButton(1);
     if (ProgramUtilities::ShowMessageBox(prompter_, "The file " + path + " is locked.\nDo you want to delete it anyway?",
                                          ask) != PromptResult::Yes) {
       return 1;

@@ -393,7 +393,9 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
   int32_t kind = 0, locked = 0;
   if (device_.Exists(devicePath, kind) && kind == DV_KIND_FILE && device_.IsLocked(devicePath, locked) && locked) {
     sounds_.StopSound();
-    PromptOptions ask = PromptOptions().Caption("Confirm File Replace").Icon(PromptIcon::Question).Buttons(PromptButtons::YesNo);
+    // No is the default: Enter must never replace a locked file by accident.
+    PromptOptions ask = PromptOptions().Caption("Confirm File Replace").Icon(PromptIcon::Question)
+                            .Buttons(PromptButtons::YesNo).DefaultButton(1);
     // Asked even in quiet mode: a locked file is never replaced silently.
     if (ProgramUtilities::ShowMessageBox(prompter_,
                                          "The Quillet file '" + devicePath + "'\nalready exists and is locked.\nDo you wish to replace it?",

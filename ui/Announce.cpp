@@ -4,14 +4,17 @@
 #include <gtk/gtk.h>
 #include <wx/stattext.h>
 
+#include <cstring>
 #include <string>
 
 namespace ui {
 namespace {
 
 // Long enough for a closing dialog's focus to come back (GTK tells it on an
-// idle step), short enough to be heard as the answer to what the user did.
+// idle step, and the window tells it once more as it becomes active, some
+// 250 ms later), short enough to be heard as the answer to what the user did.
 constexpr guint kSettleMs = 150;
+constexpr gint64 kQuietUs = 400 * 1000;
 // The description is put back after this, so that a later visit of the same
 // control does not repeat an old result.
 constexpr guint kClearMs = 1500;
@@ -42,51 +45,97 @@ GtkWidget* FocusedWidgetOfActiveWindow() {
   return focused;
 }
 
-// The object a screen reader takes as the user's place: in a list, the cell
-// of the caret's line; elsewhere the focused control itself.
-AtkObject* ObjectOfInterest() {
-  GtkWidget* widget = FocusedWidgetOfActiveWindow();
-  if (!widget) return nullptr;
-  AtkObject* accessible = gtk_widget_get_accessible(widget);
-  if (!accessible) return nullptr;
-  if (GTK_IS_TREE_VIEW(widget) && ATK_IS_TABLE(accessible)) {
-    GtkTreePath* path = nullptr;
-    GtkTreeViewColumn* column = nullptr;
-    gtk_tree_view_get_cursor(GTK_TREE_VIEW(widget), &path, &column);
-    if (path) {
-      int depth = 0;
-      gint* indices = gtk_tree_path_get_indices_with_depth(path, &depth);
-      AtkObject* cell = nullptr;
-      if (depth == 1) {
-        int col = 0;
-        if (column) {
-          GList* columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(widget));
-          int index = 0;
-          for (GList* c = columns; c; c = c->next) {
-            if (c->data == column) break;
-            if (gtk_tree_view_column_get_visible(GTK_TREE_VIEW_COLUMN(c->data))) ++index;
-          }
-          g_list_free(columns);
-          col = index;
-        }
-        cell = atk_table_ref_at(ATK_TABLE(accessible), indices[0], col);
-      }
-      gtk_tree_path_free(path);
-      if (cell) {
-        g_object_unref(cell);  // the table keeps its cells
-        return cell;
-      }
-    }
+// The object a screen reader takes as the user's place is the last one that
+// told it "I have the focus", or the line a focused list then made active.
+// The same ATK signals that reach the screen reader are watched here, so the
+// text lands exactly where it listens (a list's cell, not the list).
+GWeakRef lastFocused;
+gint64 lastMoveUs = 0;  // when the place last moved
+bool watching = false;
+
+gboolean OnStateChange(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
+  if (count < 3) return TRUE;
+  GObject* object = static_cast<GObject*>(g_value_get_object(&values[0]));
+  const char* state = g_value_get_string(&values[1]);
+  if (ATK_IS_OBJECT(object) && state && strcmp(state, "focused") == 0 && g_value_get_boolean(&values[2]))
+  {
+    g_weak_ref_set(&lastFocused, object);
+    lastMoveUs = g_get_monotonic_time();
   }
-  return accessible;
+  return TRUE;
 }
 
-bool HasFocus(AtkObject* object) {
-  AtkStateSet* states = atk_object_ref_state_set(object);
-  bool focused = states && atk_state_set_contains_state(states, ATK_STATE_FOCUSED);
-  if (states) g_object_unref(states);
-  return focused;
+gboolean OnActiveDescendant(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
+  if (count < 2) return TRUE;
+  GObject* list = static_cast<GObject*>(g_value_get_object(&values[0]));
+  gpointer child = g_value_get_pointer(&values[1]);
+  GObject* focused = G_OBJECT(g_weak_ref_get(&lastFocused));
+  // Only the list the user is in moves the place: the same list, or the list of the focused line.
+  bool inList = focused && (focused == list || (ATK_IS_OBJECT(focused) && G_OBJECT(atk_object_get_parent(ATK_OBJECT(focused))) == list));
+  if (focused) g_object_unref(focused);
+  if (inList && child && ATK_IS_OBJECT(child)) {
+    g_weak_ref_set(&lastFocused, G_OBJECT(child));
+    lastMoveUs = g_get_monotonic_time();
+  }
+  return TRUE;
 }
+
+void WatchFocus() {
+  if (watching) return;
+  watching = true;
+  g_weak_ref_init(&lastFocused, nullptr);
+  atk_add_global_event_listener(OnStateChange, "ATK:AtkObject:state-change");
+  atk_add_global_event_listener(OnActiveDescendant, "ATK:AtkObject:active-descendant-changed");
+}
+
+bool HasState(AtkObject* object, AtkStateType type) {
+  AtkStateSet* states = atk_object_ref_state_set(object);
+  bool has = states && atk_state_set_contains_state(states, type);
+  if (states) g_object_unref(states);
+  return has;
+}
+
+// A list that took the focus itself: the screen reader's place is the
+// focused cell of the caret's line (the list keeps its cells alive).
+AtkObject* FocusedCellOf(AtkObject* table) {
+  GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(table));
+  if (!widget || !GTK_IS_TREE_VIEW(widget) || !ATK_IS_TABLE(table)) return nullptr;
+  GtkTreePath* path = nullptr;
+  gtk_tree_view_get_cursor(GTK_TREE_VIEW(widget), &path, nullptr);
+  if (!path) return nullptr;
+  int depth = 0;
+  const gint* indices = gtk_tree_path_get_indices_with_depth(path, &depth);
+  const int row = depth == 1 ? indices[0] : -1;
+  gtk_tree_path_free(path);
+  if (row < 0) return nullptr;
+  AtkObject* first = nullptr;
+  AtkObject* focused = nullptr;
+  const int columns = atk_table_get_n_columns(ATK_TABLE(table));
+  for (int column = 0; column < columns && !focused; ++column) {
+    AtkObject* cell = atk_table_ref_at(ATK_TABLE(table), row, column);
+    if (!cell) continue;
+    g_object_unref(cell);
+    if (!first) first = cell;
+    if (HasState(cell, ATK_STATE_FOCUSED)) focused = cell;
+  }
+  return focused ? focused : first;
+}
+
+// The place, while a window of ours is active; null otherwise.
+AtkObject* ObjectOfInterest() {
+  if (!FocusedWidgetOfActiveWindow()) return nullptr;
+  GObject* object = G_OBJECT(g_weak_ref_get(&lastFocused));
+  if (!object) return nullptr;
+  g_object_unref(object);  // its owner keeps it alive for this step
+  AtkObject* place = ATK_OBJECT(object);
+  if (HasState(place, ATK_STATE_DEFUNCT)) return nullptr;
+  if (GTK_IS_ACCESSIBLE(place) && ATK_IS_TABLE(place)) {
+    if (AtkObject* cell = FocusedCellOf(place)) return cell;
+  }
+  return place;
+}
+
+bool HasFocus(AtkObject* object) { return HasState(object, ATK_STATE_FOCUSED); }
 
 gboolean OnClear(gpointer);
 
@@ -117,7 +166,10 @@ gboolean OnClear(gpointer) {
 }
 
 gboolean OnDeliver(gpointer) {
-  AtkObject* object = ObjectOfInterest();
+  // A focus that just came back (a dialog closed) moves on to the list's
+  // line a moment later: the text waits until the place has stayed put.
+  const bool settling = g_get_monotonic_time() - lastMoveUs < kQuietUs;
+  AtkObject* object = settling ? nullptr : ObjectOfInterest();
   if (!object && ++tries < kMaxTries) return G_SOURCE_CONTINUE;
   deliverSource = 0;
   tries = 0;
@@ -139,7 +191,10 @@ gboolean OnDeliver(gpointer) {
 
 }  // namespace
 
+void StartAnnouncements() { WatchFocus(); }
+
 void Announce(const wxString& text) {
+  WatchFocus();
   std::string utf8 = text.utf8_string();
   if (utf8.empty()) return;
   if (!pendingText.empty()) pendingText += " ";
@@ -151,10 +206,9 @@ void Announce(const wxString& text) {
 
 void ShowStatusLine(wxStaticText* line, const wxString& text) {
   if (!line) return;
-  const wxString before = line->GetLabel();
-  if (before == text) return;
+  if (line->GetLabel() == text) return;
   line->SetLabel(text);
-  if (!before.empty()) Announce(text);
+  if (line->IsShownOnScreen()) Announce(text);
 }
 
 }  // namespace ui

@@ -21,9 +21,13 @@ namespace ui {
 // together, in order. Nothing is said while no window of the program is active.
 void Announce(const wxString& text);
 
+// Starts following where the screen reader is; called once, before the first
+// window shows (an announcement lands where the last focus event went).
+void StartAnnouncements();
+
 // A dialog's status line (marked with the status-bar role) shows `text`; a
-// change of what it showed is also spoken. The first text a line gets is
-// only shown: the dialog is being opened and says its own name and focus.
+// change while the dialog is on screen is also spoken. What a line shows as
+// its dialog is built is only shown: the dialog says its own name and focus.
 void ShowStatusLine(wxStaticText* line, const wxString& text);
 
 }  // namespace ui

@@ -75,7 +75,15 @@ void NameFileChooserParts(wxFileCtrl* chooser) {
         if (GTK_IS_COMBO_BOX(part) || GTK_IS_TOGGLE_BUTTON(part)) SetName(part, kFileTypeName);
       });
     } else if (GTK_IS_PANED(w)) {
-      SetName(w, kPcBrowserName);
+      // A split pane's position is no news to the user, yet a screen reader
+      // says it ("156") each time the list inside takes the focus: the pane
+      // is presented as the plain container it is.
+      if (AtkObject* acc = gtk_widget_get_accessible(w)) atk_object_set_role(acc, ATK_ROLE_FILLER);
+      // Its accessible also reports a new value at every layout (dozens in a
+      // send), which only crowds the screen reader's queue: those reports go.
+      g_signal_handlers_disconnect_matched(w, static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
+                                           g_signal_lookup("size-allocate", GTK_TYPE_WIDGET), 0, nullptr, nullptr,
+                                           nullptr);
     } else if (GTK_IS_SCROLLED_WINDOW(w) && Unnamed(w)) {
       SetName(w, kPcBrowserName);
     }

@@ -1,4 +1,5 @@
 #include "ui/Focus.h"
+#include "ui/Announce.h"
 
 #include <gtk/gtk.h>
 #include <wx/filectrl.h>
@@ -47,6 +48,13 @@ bool CanTakeFocus(GtkWidget* w) {
 void GiveFocus(wxWindow* control) {
   GtkWidget* widget = control ? control->m_widget : nullptr;
   if (!widget) return;
+  // A field takes the focus once, from GTK alone: a second focus report
+  // reaches the screen reader after the caret's and it then reads the text
+  // without the field's name.
+  if (GTK_IS_ENTRY(widget)) {
+    gtk_widget_grab_focus(widget);
+    return;
+  }
   control->SetFocus();
   GtkWidget* focused = FocusedWidget(control);
   if (focused && IsWithin(focused, control)) return;
@@ -149,6 +157,7 @@ void ActivateNewDialogs() {
   if (installed) return;
   installed = true;
   g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, &OnWindowMapped, nullptr, nullptr);
+  StartAnnouncements();
   // A field that selects its text as it takes the focus is announced by a
   // screen reader as the selected text alone, without its name: the text is
   // selected a moment later instead, once the name has been said.

@@ -301,6 +301,8 @@ void MainWindow::BindEvents() {
   Bind(wxEVT_BUTTON, &MainWindow::OnCommand, this);
   Bind(wxEVT_MENU, &MainWindow::OnCommand, this);
   Bind(wxEVT_TIMER, &MainWindow::OnTimer, this, 1);
+  // Alt+F4 and the window manager's close button end the run as Close does (Favorites saved).
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { CloseWindow(); });
   deviceList_->Bind(wxEVT_CONTEXT_MENU, &MainWindow::OnDeviceListContextMenu, this);
   deviceList_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { controller_.OpenSelectedFolder(); });
   deviceList_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { controller_.OnDeviceSelectionChanged(); });

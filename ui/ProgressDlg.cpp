@@ -1,6 +1,7 @@
 #include "ui/ProgressDlg.h"
 
 #include <malloc.h>
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dcmemory.h>
@@ -185,6 +186,7 @@ void CProgressDlg::ShowOverOwner() {
   Show();
   if (showCancel_) cancel_->SetFocus();
 }
+
 
 bool CProgressDlg::Update(int position, int range) {
   app::ProgressModel::Bar bar = model_.Update(position, range);

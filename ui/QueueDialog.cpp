@@ -103,7 +103,9 @@ void CQueueDlg::RemoveSelected() {
   wxArrayInt selected;
   list_->GetSelections(selected);
   if (selected.empty()) {
-    wxBell();  // the caret alone is no choice: only picked entries go
+    // The caret alone is no choice: only picked entries go, and the user hears how to pick one.
+    wxBell();
+    Announce("No entry is selected. Space selects the entry under the caret.");
     return;
   }
   std::vector<int> lines(selected.begin(), selected.end());

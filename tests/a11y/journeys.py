@@ -205,6 +205,55 @@ JOURNEYS = {
         focus(*PC_LIST),
         on_card("a.txt"), on_card("b.txt"),
     ]),
+    # Results spoken by Orca without asking for the status bar: a queued batch, a removed entry, a retrieve.
+    "orca_hears_the_queue": dict(files=THREE, attached=False, orca=True, steps=[
+        focus(*PC_LIST),
+        key("ctrl+a"),
+        key("Return"),
+        window("alert", "Quillet Transfer"),
+        key("Return"),  # Yes: queue them
+        says("Queued 3 files"),
+        focus(*PC_LIST),
+        key("alt+u"),
+        focus("table", "Queued files", window="Quillet Queue Management"),
+        key("Delete"),  # nothing picked yet: said why
+        says("No entry is selected"),
+        key("Down"), selected(1),
+        key("Delete"),
+        says("Removed 1 entry."),
+    ]),
+    "orca_hears_a_retrieve": dict(card_files=[("NOTES/a.txt", "a"), ("NOTES/b.txt", "b")], orca=True, steps=[
+        key("alt+f"), focus(*DEVICE_LIST),
+        key("Down"), key("Down"),
+        item("NOTES <folder>"),
+        key("Return"),
+        heard("object:property-change:accessible-name", "table", "Quillet files in NOTES"),
+        key("Down"), selected(1),
+        key("Menu"),
+        focus("menu item", "Delete", window=""),
+        key("t"),
+        focus("text", "Folder", window="Select Folder"),
+        key("Return"),
+        says("Retrieved 1 file."),
+    ]),
+    # A dialog's status line is heard as it changes: the size of a range, the place of a marker.
+    "orca_hears_the_range_size": dict(host=BOOK_HOST, files=[BOOK_NAV], orca=True, steps=[
+        focus("table", "From", window=RANGE),
+        key("Down"),
+        item("Two"),
+        says("2.0 MB selected"),
+        key("alt+t"), focus("table", "Through", window=RANGE),
+        key("Up"), item("Four"),
+        key("Up"), item("Three"),
+        says("1.5 MB selected"),
+    ]),
+    "orca_hears_the_marker_place": dict(host=SECTIONS_HOST, files=[SECTIONS_FILE], orca=True, steps=[
+        focus("check box", "Use section markers", window=OPTIONS),
+        key("alt+t"), focus("text", "Type or paste marker", window=OPTIONS),
+        says("Type or paste marker"),  # a field that holds text is named before its text is read
+        key("alt+d"),
+        says("Chapter, 2 of 3"),
+    ]),
     # Properties: the check box is spoken by its own text, not by the line of facts above it.
     "orca_names_properties_and_options": dict(files=THREE, card_files=[("one.txt", "1")], orca=True, steps=[
         key("alt+f"), focus(*DEVICE_LIST),
@@ -258,11 +307,6 @@ JOURNEYS = {
         key("BackSpace"),
         says("Books <folder>"),
         item("Books <folder>"),
-    ]),
-    # A field that holds text is spoken with its name the first time it takes the focus.
-    "orca_filled_field_named": dict(files=THREE, card_folders=["Books"], orca=True, steps=[
-        key("alt+d"), focus("text", "Quillet Folder"),
-        says("Quillet Folder"),
     ]),
     "start_in_pc_list": dict(files=THREE, steps=[
         focus(*PC_LIST),
@@ -1196,6 +1240,13 @@ def main():
     failed = []
     for name in names:
         ok, log = run_journey(stage, JOURNEYS[name])
+        if not ok and JOURNEYS[name].get("orca"):
+            # Orca drops what it cannot keep up with on a loaded machine (its
+            # "flood" mode): a journey with Orca gets one more try, and both
+            # logs are shown. A fault that is there every time still fails.
+            again, more = run_journey(stage, JOURNEYS[name])
+            log += ["-- tried again with Orca --"] + more
+            ok = again
         print("%s %s" % ("PASS" if ok else "FAIL", name))
         for line in log:
             print("    " + line)

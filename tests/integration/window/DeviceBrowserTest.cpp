@@ -147,6 +147,8 @@ TEST_F(DeviceBrowserTest, AFolderKeepsALockedFileTheUserKeptAndTheFolder) {
   EXPECT_TRUE(CardHas("Books"));
   EXPECT_EQ(prompter.Texts().size(), 2u);
   EXPECT_NE(prompter.Texts()[1].find("is locked.\nDo you want to delete it anyway?"), std::string::npos);
+  // Enter on the question keeps the file: No is its default button.
+  EXPECT_EQ(prompter.Messages()[1].options.defaultButton, 1);
 }
 
 TEST_F(DeviceBrowserTest, LockedFilesAskEvenInQuietModeAndWithoutPromptOnDelete) {

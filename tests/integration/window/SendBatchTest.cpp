@@ -48,6 +48,7 @@ TEST_F(SendBatchTest, OkAfterAFailureGoesOnAndOnlySentSourcesAreDeleted) {
   EXPECT_EQ(testing_support::TempDir::Read(OnCard("b.txt")), "old");
   ASSERT_EQ(prompter.Texts().size(), 1u);
   EXPECT_EQ(prompter.Texts()[0].find("already exists and is locked.\nDo you wish to replace it?") != std::string::npos, true);
+  EXPECT_EQ(prompter.Messages()[0].options.defaultButton, 1) << "Enter keeps the locked file";
   EXPECT_TRUE(std::filesystem::exists(b)) << "a source that was not sent stays";
 }
 
@@ -96,6 +97,8 @@ TEST_F(SendBatchTest, ABatchOnTheCardSaysSafeToUnplugLast) {
   EXPECT_TRUE(window.SendFileList(a + "\n" + b + "\n", ""));
   ASSERT_FALSE(view.status.empty());
   EXPECT_EQ(view.status.back(), "Sent 2 files. Safe to unplug the Quillet.") << "the space line does not cover it";
+  // A status line is not heard by itself: the end is also spoken, once.
+  EXPECT_EQ(view.announced, std::vector<std::string>{"Sent 2 files. Safe to unplug the Quillet."});
   EXPECT_TRUE(prompter.Texts().empty());
 }
 
