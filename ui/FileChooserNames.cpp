@@ -78,6 +78,7 @@ void NameFileChooserParts(wxFileCtrl* chooser) {
       // A split pane's position is no news to the user, yet a screen reader
       // says it ("156") each time the list inside takes the focus: the pane
       // is presented as the plain container it is.
+      SetName(w, kPcBrowserName);
       if (AtkObject* acc = gtk_widget_get_accessible(w)) atk_object_set_role(acc, ATK_ROLE_FILLER);
       // Its accessible also reports a new value at every layout (dozens in a
       // send), which only crowds the screen reader's queue: those reports go.

@@ -2,6 +2,8 @@
 #include "ui/Announce.h"
 
 #include <gtk/gtk.h>
+
+#include <string>
 #include <wx/filectrl.h>
 #include <wx/listbox.h>
 #include <wx/toplevel.h>
@@ -127,25 +129,36 @@ namespace {
 // reader has said the field's name and role.
 constexpr guint kSelectAfterMs = 250;
 
+// A field as it took the focus: selected later only if the user has not
+// typed, moved or selected anything in it meanwhile.
+struct FieldAtFocus {
+  GWeakRef entry;
+  std::string text;
+  int caret = 0;
+};
+
 gboolean SelectFieldText(gpointer data) {
-  auto* ref = static_cast<GWeakRef*>(data);
-  if (auto* entry = static_cast<GtkWidget*>(g_weak_ref_get(ref))) {
-    if (gtk_widget_has_focus(entry) && gtk_entry_get_text_length(GTK_ENTRY(entry)) > 0 &&
+  auto* field = static_cast<FieldAtFocus*>(data);
+  if (auto* entry = static_cast<GtkWidget*>(g_weak_ref_get(&field->entry))) {
+    if (gtk_widget_has_focus(entry) && !field->text.empty() && field->text == gtk_entry_get_text(GTK_ENTRY(entry)) &&
+        field->caret == gtk_editable_get_position(GTK_EDITABLE(entry)) &&
         !gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), nullptr, nullptr))
       gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
     g_object_unref(entry);
   }
-  g_weak_ref_clear(ref);
-  delete ref;
+  g_weak_ref_clear(&field->entry);
+  delete field;
   return G_SOURCE_REMOVE;
 }
 
 gboolean OnFocusIn(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
   GObject* object = static_cast<GObject*>(g_value_get_object(&params[0]));
   if (GTK_IS_ENTRY(object) && gtk_editable_get_editable(GTK_EDITABLE(object))) {
-    auto* ref = new GWeakRef;
-    g_weak_ref_init(ref, object);
-    g_timeout_add(kSelectAfterMs, SelectFieldText, ref);
+    auto* field = new FieldAtFocus;
+    g_weak_ref_init(&field->entry, object);
+    field->text = gtk_entry_get_text(GTK_ENTRY(object));
+    field->caret = gtk_editable_get_position(GTK_EDITABLE(object));
+    g_timeout_add(kSelectAfterMs, SelectFieldText, field);
   }
   return TRUE;  // stay installed
 }

@@ -202,8 +202,9 @@ COptionsSheet::COptionsSheet(wxWindow* parent, app::OptionsSheetModel& sheet, ap
   // Named only once the pages are in: the tabs' accessible then exists from
   // here on, and a screen reader never hears the first page chosen while the
   // sheet is built (it would take that tab as the user's place before it has
-  // said the sheet's name).
-  NameForScreenReader(book, "Pages");
+  // said the sheet's name). Only the tabs carry the name, not the pages' controls.
+  book->SetName("Pages");
+  if (AtkObject* tabs = gtk_widget_get_accessible(book->GetHandle())) atk_object_set_name(tabs, "Pages");
   CreateButtons(wxOK | wxCANCEL);
   WithoutMnemonic(FindWindow(wxID_OK), "OK");
   WithoutMnemonic(FindWindow(wxID_CANCEL), "Cancel");

@@ -174,6 +174,11 @@ def never_says(text, within=2.0):
     return ("never_says", text, within)
 
 
+def recent_folder_saved():
+    """After ql ended, its settings file keeps the PC folder among the Favorites."""
+    return ("recent_folder_saved",)
+
+
 def tagged_mp3():
     import subprocess
     import tempfile
@@ -253,6 +258,29 @@ JOURNEYS = {
         says("Type or paste marker"),  # a field that holds text is named before its text is read
         key("alt+d"),
         says("Chapter, 2 of 3"),
+    ]),
+    # Every way of closing saves alike: Alt+F4 keeps the Favorites as Close does.
+    "alt_f4_keeps_favorites": dict(files=THREE, steps=[
+        focus(*PC_LIST),
+        key("Home"), key("Return"),
+        heard("object:text-changed:insert", "status bar", "Sent 1 file."),
+        focus(*PC_LIST),
+        closes(),
+        recent_folder_saved(),
+    ]),
+    # The PC list: Backspace goes up, and Enter in the location box (Ctrl+L) opens the typed folder.
+    "pc_list_up_and_typed_folder": dict(files=[("inner/deep.txt", "d\n")] + THREE, steps=[
+        focus(*PC_LIST),
+        key("ctrl+l"),
+        type_text("inner"),
+        key("Return"),
+        focus(*PC_LIST),
+        # The list now shows the typed folder: its one file is previewed.
+        heard("object:text-changed:insert", "text", "d\n"),
+        key("BackSpace"),
+        # Up again: the first file of the folder above is previewed.
+        heard("object:text-changed:insert", "text", "one\n"),
+        focus(*PC_LIST),
     ]),
     # Properties: the check box is spoken by its own text, not by the line of facts above it.
     "orca_names_properties_and_options": dict(files=THREE, card_files=[("one.txt", "1")], orca=True, steps=[
@@ -589,7 +617,8 @@ JOURNEYS = {
         item("ch1.txt"),
         key("BackSpace"),
         heard("object:property-change:accessible-name", "table", "Quillet files"),
-        item("ql_doc.txt"),
+        # Back on the folder just left, as a file manager does.
+        item("Books <folder>"),
     ]),
     # The Options sheet through its keys: Ctrl+T opens it on the General page, the mnemonics reach each
     # control, Ctrl+Tab moves between the pages, Escape leaves every setting as it was.
@@ -1102,6 +1131,15 @@ def run_step(p, step, log):
             p.key("alt+F4")
             code = p.proc.wait(20)
         log.append("ql ended with %d" % code)
+        return
+    if what == "recent_folder_saved":
+        path = os.path.join(p.env["XDG_CONFIG_HOME"], "OVR", "Quillet Transfer", "settings.ini")
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        group = text.split("[RecentFolders]", 1)[1] if "[RecentFolders]" in text else None
+        if group is None or p.pc not in group.split("\n[", 1)[0]:
+            raise Failure("settings.ini keeps no favourite %r: %r" % (p.pc, text))
+        log.append("the favourites are saved")
         return
     if what == "setting":
         _, name, value = step
