@@ -118,7 +118,7 @@ TEST_F(QueueTest, WithoutTheQuilletSendNowIsOffButSendAudioSaysWhatIsNeeded) {
   ASSERT_EQ(queueDialog.shown.size(), 1u);
   EXPECT_FALSE(queueDialog.shown[0].sendNow);
   EXPECT_TRUE(queueDialog.shown[0].sendAudio);
-  EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"The Quillet must be connectetd to use this feature."});
+  EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"The Quillet must be connected to use this feature."});
   EXPECT_TRUE(Queued("a.txt")) << "nothing was sent into the queue again or lost";
 }
 

@@ -133,7 +133,7 @@ TEST_F(SpeechSendTest, SendAudioWithoutTheQuilletSaysSoAndQueuesNothing) {
   ASSERT_FALSE(window.IsConnected());
   prompter.Clear();
   SendAudio({PcFile("a.txt", "Hello.")});
-  EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"The Quillet must be connectetd to use this feature."});
+  EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"The Quillet must be connected to use this feature."});
   EXPECT_TRUE(window.Batch().empty());
   EXPECT_EQ(view.status.empty() ? std::string() : view.status.back(), "Quillet not connected") << "nothing queued";
 }
