@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "components/tne/TextPieces.h"
 #include "device/TneContract.h"
 
 namespace tne {
@@ -68,8 +69,11 @@ int32_t Synthesise(const char* text, size_t size, const SampleSink& sink) {
   sinkRefused = false;
   // In synchronous mode the call returns when the text is spoken. (Waiting
   // with espeak_ng_Synchronize can hang after a restart of the library.)
-  espeak_ng_STATUS status = espeak_ng_Synthesize(owned.c_str(), owned.size() + 1, 0, POS_CHARACTER, 0,
-                                                 espeakCHARS_UTF8, nullptr, nullptr);
+  // The library drops the pause at the end of a text; a text spoken in
+  // pieces keeps the pause the whole would have there.
+  const unsigned flags = espeakCHARS_UTF8 | (EndsWithPause(owned) ? espeakENDPAUSE : 0);
+  espeak_ng_STATUS status =
+      espeak_ng_Synthesize(owned.c_str(), owned.size() + 1, 0, POS_CHARACTER, 0, flags, nullptr, nullptr);
   currentSink = nullptr;
   if (sinkRefused) return TNE_ERROR_WRITE_FAILED;
   return status == ENS_OK ? TNE_OK : TNE_ERROR_SYNTHESIS;
