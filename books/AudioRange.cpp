@@ -89,7 +89,7 @@ bool ChooseAudioRange(const std::string& source, const std::string& devicePath, 
                       AudioRangeHost& host, app::Prompter& prompter, uint32_t& start, int64_t& length) {
   uint64_t sourceSize = 0;
   if (!ProgramUtilities::ReadFileSize(source, sourceSize)) {
-    ProgramUtilities::ShowMessageBox(prompter, "Error getting source file size.");
+    host.ShowMessage("Error getting source file size.");
     return false;
   }
   DvAttributesEx record{};

@@ -192,6 +192,8 @@ class FakeHost : public books::AudioRangeHost {
     maximumSeen = range.MaximumLength();
     return dialog(range);
   }
+  void ShowMessage(const std::string& text) override { told.push_back(text); }
+  std::vector<std::string> told;  // through the window's quiet-aware messages
 };
 
 class ChooseAudioRangeTest : public testing::Test {
@@ -243,7 +245,8 @@ TEST_F(ChooseAudioRangeTest, CancelSkipsTheFile) {
 
 TEST_F(ChooseAudioRangeTest, FailuresSkipTheFileWithAMessage) {
   EXPECT_FALSE(Choose(temp_ / "missing.aa"));
-  EXPECT_EQ(prompter_.Texts(), List{"Error getting source file size."});
+  EXPECT_EQ(host_.told, List{"Error getting source file size."}) << "the window's message, silent in /q";
+  EXPECT_TRUE(prompter_.Texts().empty()) << "not a box of its own";
   prompter_.Clear();
   host_.free = 1000;
   host_.recordReadable = false;
