@@ -60,8 +60,16 @@ void CQLUI::UpdateSpaceLine() {
     return;
   }
   std::string freeText, totalText;
-  if (device_.GetSpaceString(freeText, totalText)) SetStatusText(freeText + " free, " + totalText + " total");
-  else SetStatusText("");
+  if (!device_.GetSpaceString(freeText, totalText)) {
+    SetStatusText("");
+    return;
+  }
+  // How much speech made with Send Audio would still fit.
+  std::string speech;
+  uint64_t freeBytes = 0, totalBytes = 0;
+  if (device_.GetAvailableSpace(freeBytes, totalBytes))
+    speech = ProgramUtilities::FormatListeningTime(freeBytes / (DV_SPEECH_KBPS * 1000 / 8)) + " of speech, ";
+  SetStatusText(freeText + " free, " + speech + totalText + " total");
 }
 
 bool CQLUI::GetSelectedDeviceItem(bool onlyOne, DeviceItem& item) const {

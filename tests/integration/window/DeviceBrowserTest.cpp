@@ -107,6 +107,19 @@ TEST_F(DeviceBrowserTest, TypedFolderIgnoresCaseAndUnknownFoldersBeep) {
   EXPECT_EQ(view.deviceFolder, "\\") << "the edit shows the current folder again";
 }
 
+// The space line says how much speech made with Send Audio still fits.
+TEST_F(DeviceBrowserTest, TheSpaceLineSaysTheFreeSpaceInListeningTime) {
+  window.UpdateSpaceLine();
+  ASSERT_FALSE(view.status.empty());
+  uint64_t freeBytes = 0, totalBytes = 0;
+  ASSERT_TRUE(window.Device().GetAvailableSpace(freeBytes, totalBytes));
+  std::string freeText, totalText;
+  ASSERT_TRUE(window.Device().GetSpaceString(freeText, totalText));
+  EXPECT_EQ(view.status.back(), freeText + " free, " + app::ProgramUtilities::FormatListeningTime(freeBytes / 8000) +
+                                    " of speech, " + totalText + " total");
+  EXPECT_NE(view.status.back().find("minutes of speech"), std::string::npos) << "8 MB hold about 17 minutes";
+}
+
 TEST_F(DeviceBrowserTest, DisconnectedDeviceShowsItsPlaceholder) {
   ASSERT_EQ(QlCard({"detach", card}), 0);
   window.CheckDeviceConnection();
