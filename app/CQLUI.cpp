@@ -345,8 +345,9 @@ void CQLUI::OnMediaChange(const std::string& volume, bool left) {
     NavigatePcFolder(back, true);
     return;
   }
-  // Only while the window is in front and nothing of it is open.
-  if (!IsReady()) return;
+  // Only while the window is in front and nothing of it is open: a disc put
+  // in while the user works in another program leaves this window alone.
+  if (!IsReady() || !view_->IsForeground()) return;
   bool mounted = false;
   for (int i = 0; i < mediaTries_ && !(mounted = ProgramUtilities::IsFolder(root)); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(mediaIntervalMs_));

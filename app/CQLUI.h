@@ -368,6 +368,7 @@ class CQLUI {
   bool CopyNoteToDevice(size_t index, bool keepOther);
   bool CopyNoteToPc(size_t index, bool keepOther);
   std::vector<DeviceItem> SelectedDeviceFiles() const;
+  std::vector<std::string> keptVersions_;  // PC paths of the versions a synchronisation kept
 
   ProgramUtilities& utilities_;
   Prompter& prompter_;

@@ -235,7 +235,8 @@ namespace {
 // The device and the window as the audio range of a protected book needs them.
 class AudioRangeOnDevice : public books::AudioRangeHost {
  public:
-  AudioRangeOnDevice(device::DeviceBinding& device, books::BookDialogs* dialogs) : device_(device), dialogs_(dialogs) {}
+  AudioRangeOnDevice(CQLUI& window, device::DeviceBinding& device, books::BookDialogs* dialogs)
+      : window_(window), device_(device), dialogs_(dialogs) {}
   bool ReadRecord(const std::string& devicePath, DvAttributesEx& record) override {
     return device_.GetAttributesEx(devicePath, record) != 0;
   }
@@ -250,8 +251,10 @@ class AudioRangeOnDevice : public books::AudioRangeHost {
     range.length = -1;
     return true;
   }
+  void ShowMessage(const std::string& text) override { window_.ShowMessage(text); }
 
  private:
+  CQLUI& window_;
   device::DeviceBinding& device_;
   books::BookDialogs* dialogs_;
 };
@@ -259,7 +262,7 @@ class AudioRangeOnDevice : public books::AudioRangeHost {
 }  // namespace
 
 bool CQLUI::ChooseAudioRange(const std::string& source, const std::string& devicePath, int32_t& start, int32_t& end) {
-  AudioRangeOnDevice host(device_, bookDialogs_);
+  AudioRangeOnDevice host(*this, device_, bookDialogs_);
   uint32_t first = 0;
   int64_t length = -1;
   if (!books::ChooseAudioRange(source, devicePath, books::SpeedFactor(settings_.TSM, settings_.TSMScale), host,

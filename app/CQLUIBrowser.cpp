@@ -4,6 +4,7 @@
 
 #include "app/CQLUI.h"
 #include "app/DevicePaths.h"
+#include "notes/NoteFiles.h"
 #include "platform/TextPath.h"
 #include "platform/Volumes.h"
 #include "platform/Folders.h"
@@ -32,7 +33,10 @@ void CQLUI::RefreshDeviceList() {
     std::string path = JoinPath(deviceRoot_, currentDeviceFolder_);
     std::string list;
     if (device_.GetFiles(path, list)) {
-      for (const std::string& name : Lines(list)) deviceItems_.push_back({name, DeviceItem::File});
+      for (const std::string& name : Lines(list)) {
+        if (notes::IsSyncIdFile(currentDeviceFolder_, name)) continue;  // the program's own file
+        deviceItems_.push_back({name, DeviceItem::File});
+      }
     }
     if (device_.GetFolders(path, list, true)) {
       for (const std::string& name : Lines(list)) deviceItems_.push_back({name + folderSuffix_, DeviceItem::Folder});
@@ -57,8 +61,16 @@ void CQLUI::UpdateSpaceLine() {
   }
   if (resultOnStatusLine_) return;
   std::string freeText, totalText;
-  if (device_.GetSpaceString(freeText, totalText)) SetStatusText(freeText + " free, " + totalText + " total");
-  else SetStatusText("");
+  if (!device_.GetSpaceString(freeText, totalText)) {
+    SetStatusText("");
+    return;
+  }
+  // How much speech made with Send Audio would still fit.
+  std::string speech;
+  uint64_t freeBytes = 0, totalBytes = 0;
+  if (device_.GetAvailableSpace(freeBytes, totalBytes))
+    speech = ProgramUtilities::FormatListeningTime(freeBytes / (DV_SPEECH_KBPS * 1000 / 8)) + " of speech, ";
+  SetStatusText(freeText + " free, " + speech + totalText + " total");
 }
 
 bool CQLUI::GetSelectedDeviceItem(bool onlyOne, DeviceItem& item) const {

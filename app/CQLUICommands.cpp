@@ -108,7 +108,7 @@ void CQLUI::RunStartupTasks() {
 
 void CQLUI::SendAudio() {
   if (!IsConnected()) {
-    ShowMessage("The Quillet must be connectetd to use this feature.");
+    ShowMessage("The Quillet must be connected to use this feature.");
     return;
   }
   sendAudio_ = true;

@@ -6,6 +6,7 @@
 #include "app/DevicePaths.h"
 #include "device/DvLink.h"
 #include "platform/TextPath.h"
+#include "send/SendRules.h"
 
 namespace app {
 std::string FormatDeviceTime(uint32_t seconds) {
@@ -146,9 +147,15 @@ void CQLUI::ShowProperties() {
 void CQLUI::NewFolder() {
   std::string typed;
   if (!dialogs_ || !dialogs_->AskNewFolderName(typed)) return;
-  std::string name = CleanDeviceFolderName(typed, true);
-  size_t b = name.find_first_not_of("\\/");
-  name = b == std::string::npos ? std::string() : name.substr(b);
+  // The name is kept as typed: what the card cannot hold gets the stand-ins
+  // of the send's naming rule, and a name that cannot be one folder's is
+  // refused with the reason.
+  std::string problem;
+  std::string name = send::NewFolderDeviceName(typed, problem);
+  if (!problem.empty()) {
+    ShowMessage(problem, PromptOptions().Icon(PromptIcon::Warning));
+    return;
+  }
   if (name.empty()) return;
   if (!device_.MakeFolder(name)) {
     ShowDeviceError(-1, 0, false);

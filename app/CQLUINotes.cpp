@@ -25,7 +25,7 @@
 namespace app {
 namespace {
 
-constexpr const char* kSyncIdName = "notesync._bb";
+using notes::kSyncIdName;
 
 uint32_t Now() { return static_cast<uint32_t>(time(nullptr)); }
 
@@ -201,6 +201,7 @@ bool CQLUI::CopyNoteToDevice(size_t index, bool keepOther) {
     std::string deviceNative = notes::NativePathOfDeviceFile(deviceRoot_, devicePath);
     std::string kept = notes::KeptVersionName(pcPath, "Quillet copy");
     if (deviceNative.empty() || kept.empty() || !notes::WritePcCopy(deviceNative, kept, 0, true, false)) return false;
+    keptVersions_.push_back(kept);
   }
   send::SendOptions options;
   BuildSendOptions(options, pcPath);
@@ -225,6 +226,7 @@ bool CQLUI::CopyNoteToPc(size_t index, bool keepOther) {
   if (keepOther) {
     std::string kept = notes::KeptVersionName(pcPath, "PC copy");
     if (kept.empty() || !notes::WritePcCopy(pcPath, kept, 0, false, false)) return false;
+    keptVersions_.push_back(kept);
   }
   auto deviceTime = notes::PcFileTime(deviceNative);
   if (!deviceTime || !notes::WritePcCopy(deviceNative, pcPath, *deviceTime, true, true)) return false;
@@ -239,6 +241,7 @@ int CQLUI::SynchronizeNotes() {
   if (lines.empty() || !noteDialogs_ || !noteDialogs_->ConfirmSynchronization(lines, chosen) || chosen.empty()) {
     return 1;
   }
+  keptVersions_.clear();
   std::unique_ptr<ProgressWindow> progress;
   if (progressFactory_) progress = progressFactory_->Open("Synchronizing Notes", true);
   sounds_.PlayProgressTone(-1);
@@ -290,6 +293,16 @@ int CQLUI::SynchronizeNotes() {
     AnnounceStatus(failed == 0 ? "Synchronized " + std::to_string(copied) + (copied == 1 ? " note." : " notes.")
                               : "Synchronized " + std::to_string(copied) + " of " + std::to_string(copied + failed) +
                                     " notes.");
+  }
+  // A conflict decided for one side keeps the other beside it: the user is
+  // told where, so no version is lost from sight.
+  if (!keptVersions_.empty()) {
+    std::string text = keptVersions_.size() == 1 ? "Kept the other version as '" + keptVersions_.front() + "'."
+                                                 : std::string("Kept the other versions as:");
+    if (keptVersions_.size() > 1)
+      for (const std::string& kept : keptVersions_) text += "\n'" + kept + "'";
+    ShowMessage(text, PromptOptions().Icon(PromptIcon::Information));
+    keptVersions_.clear();
   }
   return result;
 }

@@ -30,11 +30,9 @@ class SheetHost : public OptionsActions, public OptionsEffects {
     softwareUpdateStarted = window_.UpdateSoftware(false) == 1;
     return softwareUpdateStarted;
   }
-  void UpdateFirmware() override {
-    bool sent = false;
-    window_.UpdateFirmware(false, &sent);
-    if (sent) window_.AwaitDisconnect();
-  }
+  // The sheet stays open after a send: the message says that the update
+  // starts when the Quillet is unplugged, and the program goes on.
+  void UpdateFirmware() override { window_.UpdateFirmware(false, nullptr); }
   void ShowLibraryInfo() override { window_.ShowLibraryInfo(); }
   SpeechSettingsEngine* Speech() override { return speech_.get(); }
   std::string DefaultTempFolder() override { return utilities_.GetTempFolder(); }

@@ -82,7 +82,7 @@ bool CQLUI::ShowQueue() {
     }
     case send::QueueChoice::SendAudio:
       if (!IsConnected()) {
-        ShowMessage("The Quillet must be connectetd to use this feature.");
+        ShowMessage("The Quillet must be connected to use this feature.");
         return false;
       }
       sendAudio_ = true;

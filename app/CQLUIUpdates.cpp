@@ -154,7 +154,7 @@ void CQLUI::CheckFirmwareRequired() {
   PromptResult answer = ProgramUtilities::ShowMessageBox(
       prompter_,
       "A Quillet firmware update is required to read files\nsent to the Quillet with this version of Quillet "
-      "Transfer.\nPleas connect to the Internet and select OK to update your firmware.",
+      "Transfer.\nPlease connect to the Internet and select OK to update your firmware.",
       PromptOptions().Buttons(PromptButtons::OkCancel));
   if (answer != PromptResult::Ok) return;
   bool sent = false;

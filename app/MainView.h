@@ -20,6 +20,9 @@ class MainView {
   virtual ~MainView() = default;
   // False while a modal dialog or message box of the program is open over it.
   virtual bool IsTopLevelEnabled() const = 0;
+  // True while this window is the desktop's active window, not another
+  // program's.
+  virtual bool IsForeground() const { return true; }
   // Restores the window when minimised and brings it to the front.
   virtual void BringToFront() = 0;
   // Ends the window's run as its Close button does.

@@ -256,6 +256,14 @@ std::string ProgramUtilities::FormatSize(uint32_t n) {
   return buf;
 }
 
+std::string ProgramUtilities::FormatListeningTime(uint64_t seconds) {
+  const uint64_t minutes = (seconds + 30) / 60;
+  if (minutes < 1) return "less than a minute";
+  if (minutes < 60) return "about " + std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
+  const uint64_t hours = (seconds + 1800) / 3600;
+  return "about " + std::to_string(hours) + (hours == 1 ? " hour" : " hours");
+}
+
 uint32_t ProgramUtilities::ParseHex(const std::string& text, size_t& consumed) {
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;

@@ -68,6 +68,9 @@ class ProgramUtilities {
 
   // Numbers and texts.
   static std::string FormatSize(uint32_t bytes);
+  // A listening time as said after a size: "about 3 hours", "about 1 hour",
+  // "about 45 minutes", "less than a minute".
+  static std::string FormatListeningTime(uint64_t seconds);
   static uint32_t ParseHex(const std::string& text, size_t& consumed);
   static std::string GuidToText(const platform::Guid& guid);
   static bool IsNearlyEqual(int64_t a, int64_t b);

@@ -71,7 +71,10 @@ std::string AudioRange::StatusText(int startEntry, int lengthEntry) const {
   std::vector<Entry> lengths = LengthsFor(startEntry);
   if (lengthEntry < 0 || static_cast<size_t>(lengthEntry) >= lengths.size()) return {};
   uint32_t bytes = std::min(lengths[static_cast<size_t>(lengthEntry)].value, record_.sourceSize);
-  return ProgramUtilities::FormatSize(ScaledValue(bytes, speedFactor_)) + " selected";
+  // kAudioStep bytes of the source are five minutes; a faster speed plays them sooner.
+  const double seconds = double(bytes) * 300.0 / kAudioStep / (speedFactor_ > 0 ? speedFactor_ : 1.0);
+  return ProgramUtilities::FormatSize(ScaledValue(bytes, speedFactor_)) + " selected, " +
+         ProgramUtilities::FormatListeningTime(static_cast<uint64_t>(seconds)) + " of listening";
 }
 
 bool AudioRange::Accept(int startEntry, int lengthEntry) {
@@ -89,7 +92,7 @@ bool ChooseAudioRange(const std::string& source, const std::string& devicePath, 
                       AudioRangeHost& host, app::Prompter& prompter, uint32_t& start, int64_t& length) {
   uint64_t sourceSize = 0;
   if (!ProgramUtilities::ReadFileSize(source, sourceSize)) {
-    ProgramUtilities::ShowMessageBox(prompter, "Error getting source file size.");
+    host.ShowMessage("Error getting source file size.");
     return false;
   }
   DvAttributesEx record{};

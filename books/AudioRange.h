@@ -79,6 +79,9 @@ class AudioRangeHost {
   virtual bool FreeSpace(uint64_t& bytes) = 0;
   // Shows the dialog for the range; true on OK (start and length then set).
   virtual bool ShowDialog(AudioRange& range) = 0;
+  // Tells the user of a failure through the window's messages, which a
+  // quiet send keeps silent.
+  virtual void ShowMessage(const std::string& text) = 0;
 };
 
 // Asks which part of the ".aa" file `source` goes to `devicePath`. True to

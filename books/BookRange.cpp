@@ -115,7 +115,11 @@ std::string BookRange::StatusText(int fromEntry, int throughEntry) const {
   size_t f = 0, t = 0;
   if (!ReadSelection(fromEntry, throughEntry, f, t)) return "(Selection will not fit on card.)";
   uint64_t size = Span(f, t + 1);
-  return ProgramUtilities::FormatSize(static_cast<uint32_t>(size)) + " selected";
+  std::string text = ProgramUtilities::FormatSize(static_cast<uint32_t>(size)) + " selected";
+  // The reader names the bit rate of the recording it makes (kbit/s).
+  if (info_.mp3BitRate > 0)
+    text += ", " + ProgramUtilities::FormatListeningTime(size * 8 / (uint64_t(info_.mp3BitRate) * 1000)) + " of listening";
+  return text;
 }
 
 bool BookRange::Accept(int fromEntry, int throughEntry) {

@@ -58,7 +58,8 @@ class BookRange {
   ThroughList ThroughFor(int fromEntry) const;
   // The points f and t of a selection; false when there is no range.
   bool ReadSelection(int fromEntry, int throughEntry, size_t& f, size_t& t) const;
-  // "12.5 MB selected", or "(Selection will not fit on card.)".
+  // "12.5 MB selected", with ", about 45 minutes of listening" when the
+  // reader named the recording's bit rate, or "(Selection will not fit on card.)".
   std::string StatusText(int fromEntry, int throughEntry) const;
   // OK: sets the results, or shows "Error getting ranges." and leaves them.
   // Either way the dialog closes; true when a range was taken.

@@ -97,6 +97,10 @@ extern "C" {
 #define DV_ATTRIBUTES_SIZE 44    /* the record part of DvAttributes */
 #define DV_ATTRIBUTES_EX_SIZE 68
 #define DV_VERSION_BUFFER_SIZE 50 /* the version buffer of DV_GetDeviceInfo */
+/* Speech made from text (a ".wav" sent under an ".mp3" device name) is
+ * stored as mono MP3 at this bit rate, in kbit/s, so a caller can tell how
+ * much listening time the free space holds. */
+#define DV_SPEECH_KBPS 64
 
 /* DV_Exists kinds. */
 #define DV_KIND_FOLDER 1

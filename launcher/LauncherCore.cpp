@@ -38,7 +38,7 @@ std::string Description(const DeviceEvent& e) {
   }
   std::string text = "Device type: logical volume\r\n";
   text += "Volume = " + (e.volume.empty() ? std::string("(no local path)") : OneLine(e.volume)) + "\r\n";
-  text += e.mediaOnly ? "Change effects media only.\r\n" : "Change effects entire drive.\r\n";
+  text += e.mediaOnly ? "Change affects media only.\r\n" : "Change affects entire drive.\r\n";
   text += e.network ? "Logical volume is a network volume.\r\n" : "Logical volume is not a network volume.\r\n";
   return text;
 }

@@ -57,6 +57,10 @@ std::string FolderOfNative(const std::string& path) {
 
 }  // namespace
 
+bool IsSyncIdFile(const std::string& folder, const std::string& name) {
+  return platform::EqualsNoCase(app::JoinPath(folder, ""), "\\NOTES") && platform::EqualsNoCase(name, kSyncIdName);
+}
+
 std::string NotesFolderOf(const std::string& deviceRoot) { return app::JoinPath(deviceRoot, "\\NOTES"); }
 
 std::string DevicePathOf(const std::string& deviceRoot, const NoteSyncEntry& entry) {

@@ -12,6 +12,13 @@
 
 namespace notes {
 
+// The program's own file in the device's NOTES folder: it names the note
+// store that belongs to this Quillet. It is not a note, and the device list
+// does not show it.
+inline constexpr const char* kSyncIdName = "notesync._bb";
+// True for that file: `name` in the device folder `folder` ("\NOTES", any case).
+bool IsSyncIdFile(const std::string& folder, const std::string& name);
+
 // The device NOTES folder: the device root joined with "\NOTES".
 std::string NotesFolderOf(const std::string& deviceRoot);
 // The full device path of an entry's device copy.

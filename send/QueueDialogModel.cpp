@@ -24,9 +24,9 @@ std::string QueueDialogModel::NoteLine() const {
   if (!connected_) note = "The Quillet is not connected.";
   if (size_t books = BookCount(); books > 0) {
     if (!note.empty()) note += " ";
-    note += books == 1 ? std::string("The talking book stays queued:")
-                       : std::to_string(books) + " talking books stay queued:";
-    note += " this version cannot send talking books.";
+    // Send Now sends the books first, each whole when it fits.
+    note += books == 1 ? std::string("1 talking book is queued; Send Now sends it first.")
+                       : std::to_string(books) + " talking books are queued; Send Now sends them first.";
   }
   return note;
 }

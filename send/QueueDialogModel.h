@@ -21,7 +21,7 @@ class QueueDialogModel {
 
   // "Quillet folder: \Books": where the files at the top of the queue go.
   std::string FolderLine() const;
-  // What the user should know beyond the list: books that stay, no device.
+  // What the user should know beyond the list: no device, books that go first.
   std::string NoteLine() const;
   const std::vector<QueuedItem>& Items() const { return items_; }
   size_t BookCount() const;

@@ -29,6 +29,8 @@ void BuildSendOptions(SendOptions& o, const app::TransferSettings& s, const std:
 
 void MarkAsSpeechFromText(SendOptions& o) {
   o.record.notSpokenWord = 0;
+  o.record.timeCompression = 0;
+  o.record.compressPauses = 0;
 }
 
 }  // namespace send

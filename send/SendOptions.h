@@ -26,9 +26,10 @@ struct SendOptions {
 void BuildSendOptions(SendOptions& options, const app::TransferSettings& settings, const std::string& dataFolder,
                       const std::string& sourcePath, const std::string& serial);
 
-// Speech made from text is sent as spoken word even when the user marked
-// audio as music; the user's time and pause compression stay, so the
-// recording plays at the speed set in the audio options.
+// Speech made from text is sent as plain speech: as spoken word even when
+// the user marked audio as music, and without time or pause compression,
+// which are meant for recordings. Its speed is the speech rate chosen for
+// the synthesiser, and its pauses are the voice's own.
 void MarkAsSpeechFromText(SendOptions& options);
 
 }  // namespace send

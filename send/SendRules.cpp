@@ -109,6 +109,24 @@ std::vector<size_t> CharacterStarts(const std::string& s) {
 
 size_t CountCharacters(const std::string& text) { return CharacterStarts(text).size() - 1; }
 
+std::string NewFolderDeviceName(const std::string& typed, std::string& problem) {
+  problem.clear();
+  const size_t b = typed.find_first_not_of(" \t\r\n\\/");
+  if (b == std::string::npos) return {};
+  const size_t e = typed.find_last_not_of(" \t\r\n\\/");
+  const std::string name = typed.substr(b, e - b + 1);
+  if (name.find_first_of("\\/") != std::string::npos) {
+    problem = "A folder name cannot contain \\ or /. Make one folder at a time.";
+    return {};
+  }
+  std::string device = MakeDeviceName(name);
+  if (CountCharacters(device) > kMaxDeviceName) {
+    problem = "A folder name can have at most " + std::to_string(kMaxDeviceName) + " characters.";
+    return {};
+  }
+  return device;
+}
+
 std::string MakeDeviceName(const std::string& pcName) {
   std::string out;
   for (size_t pos = 0; pos < pcName.size();) {

@@ -49,6 +49,14 @@ std::string BookDeviceName(const std::string& identifier);
 // Number of characters (UTF-8 code points) of a text.
 size_t CountCharacters(const std::string& text);
 
+// The device name of a folder the user names on the Quillet. Blanks around
+// the name and "\" or "/" before and after it go; the rest becomes the
+// folder's name by MakeDeviceName, so a character the card cannot hold gets
+// the same visible stand-in a sent file's name gets ("Récits: t" becomes
+// "Récits： t"), never dropped. Empty, with `problem` saying why, for a name
+// that cannot be one folder's: "\" or "/" inside it, or too long.
+std::string NewFolderDeviceName(const std::string& typed, std::string& problem);
+
 // The extension of a PC path's file name (from its last "."), or empty. Only
 // "/" separates a PC path.
 std::string PcExtension(const std::string& pcPath);

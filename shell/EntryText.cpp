@@ -24,7 +24,7 @@ std::string DoublePercent(const std::string& text) {
 }
 
 std::string MarkerLine() {
-  return std::string("# ") + kGeneratedMarker + ": written by \"ql init\", removed by \"ql uninit\".\n";
+  return std::string("# ") + kGeneratedMarker + ": written by \"ql /init\", removed by \"ql /uninit\".\n";
 }
 
 // The Exec value that runs the program with the selected files.

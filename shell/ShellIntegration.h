@@ -2,7 +2,7 @@
 // The program's place on the desktop: its desktop entry with the Send To
 // Quillet action, Send To Quillet in the file managers that read user
 // actions, the braille file types and their default application, and the
-// autostart entry of the launcher. "ql init" registers, "ql uninit" removes;
+// autostart entry of the launcher. "ql /init" registers, "ql /uninit" removes;
 // only the user's own folders are written, and removal takes away what we
 // wrote and nothing of the user's.
 #include <string>

@@ -2,6 +2,7 @@
 #include "ui/Announce.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -31,21 +32,41 @@
 namespace ui {
 namespace {
 
-// Description and patterns, in the order the type list shows them. The
-// first description names fewer types than its patterns hold.
+// Names and patterns, in the order the type list shows them. Each label
+// lists every pattern of its entry.
 const char* const kFilterRows[][2] = {
-    {"Quillet Files (*.txt;*.doc;*.docx;*.brl;*.brf;*.mp3;*.wav;*.opf)",
-     "*.txt;*.doc;*.docx;*.rtf;*.brl;*.brf;*.mp3;*.mp2;*.mpg;*.wav;*.opf;ncc.html;*.htm;*.html;*.aa"},
-    {"Text Files (*.txt)", "*.txt"},
-    {"Microsoft Word Files (*.doc;*.docx)", "*.doc;*.docx"},
-    {"Braille Files (*.brf;*.brl)", "*.brf;*.brl"},
-    {"HTML files (*.htm;*.html)", "*.htm;*.html"},
-    {"Rich Text Files (*.rtf)", "*.rtf"},
-    {"Audio Files (*.mp3;*.mp2;*.mpg;*.wav)", "*.mp3;*.mp2;*.mpg;*.wav"},
-    {"Digital Talking Books (*.opf)", "*.opf;ncc.html"},
-    {"Audible Files (*.aa)", "*.aa"},
-    {"All Files (*.*)", "*.*"},
+    {"Quillet Files",
+     "*.txt;*.doc;*.docx;*.rtf;*.htm;*.html;*.brf;*.brl;*.mp3;*.mp2;*.mpg;*.wav;*.aa;*.opf;ncc.html"},
+    {"Text Files", "*.txt"},
+    {"Microsoft Word Files", "*.doc;*.docx"},
+    {"Braille Files", "*.brf;*.brl"},
+    {"HTML files", "*.htm;*.html"},
+    {"Rich Text Files", "*.rtf"},
+    {"Audio Files", "*.mp3;*.mp2;*.mpg;*.wav"},
+    {"Digital Talking Books", "*.opf;ncc.html"},
+    {"Audible Files", "*.aa"},
+    {"All Files", "*.*"},
 };
+
+// A pattern as the file chooser takes it: letters match either case
+// ("*.[dD][oO][cC]"), since names on discs and from other systems come in
+// capitals; "*.*" is every file, names without a dot too.
+std::string ChooserPattern(const std::string& pattern) {
+  if (pattern == "*.*") return "*";
+  std::string out;
+  for (char c : pattern) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (std::isalpha(u)) {
+      out += '[';
+      out += static_cast<char>(std::tolower(u));
+      out += static_cast<char>(std::toupper(u));
+      out += ']';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 wxString U(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
 std::string S(const wxString& s) { return std::string(s.utf8_str()); }
@@ -94,9 +115,17 @@ std::string DeviceListName(const std::string& folder) {
 wxString BrowserWildcards() {
   wxString out;
   for (const auto& row : kFilterRows) {
+    const std::string patterns = row[1];
+    std::string label = row[0], chooser;
+    if (patterns != "*.*") label += " (" + patterns + ")";
+    for (size_t from = 0; from <= patterns.size();) {
+      size_t to = std::min(patterns.find(';', from), patterns.size());
+      if (!chooser.empty()) chooser += ";";
+      chooser += ChooserPattern(patterns.substr(from, to - from));
+      from = to + 1;
+    }
     if (!out.empty()) out += "|";
-    // GTK takes "*" for every file where the type list says "*.*".
-    out += wxString(row[0]) + "|" + (std::string(row[1]) == "*.*" ? "*" : row[1]);
+    out += U(label) + "|" + U(chooser);
   }
   return out;
 }

@@ -42,6 +42,7 @@ class MainWindow : public wxDialog, public app::MainView, public app::DeviceDial
 
   // MainView.
   bool IsTopLevelEnabled() const override;
+  bool IsForeground() const override { return const_cast<MainWindow*>(this)->IsActive(); }
   void BringToFront() override;
   void CloseWindow() override;
   void ShowStatusText(const std::string& text) override;

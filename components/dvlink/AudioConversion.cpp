@@ -66,6 +66,7 @@ Status ConvertAudio(const std::string& source, const std::string& deviceName, co
   audiotools::RetimeOptions retime = audiotools::RetimeOptionsFromSettings(
       compress && options.timeCompression != 0, options.timeScale, compress && options.compressPauses != 0,
       options.compressPausePercent, options.minPauseMs);
+  if (IsSpeechToEncode(source, deviceName)) retime.bitrateKbps = DV_SPEECH_KBPS;
   out.SetStatusText(compress ? "Compressing" : "Encoding");
   bool cancelled = false;
   audiotools::AudioResult result =

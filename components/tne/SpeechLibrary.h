@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "components/tne/TneSettings.h"
 
@@ -15,8 +17,19 @@ namespace tne {
 // status. `sampleRate` receives the rate of everything it speaks.
 int32_t InitialiseSpeechLibrary(int& sampleRate);
 
+// A voice as TNE lists it: the name to choose it by (its language, or the
+// library's identifier where an earlier voice has that language) and its
+// description.
+struct ListedVoice {
+  std::string voice;
+  std::string description;
+  std::string identifier;  // the library's own, which selects the voice
+};
+std::vector<ListedVoice> ListedVoices();
+
 // Applies voice, rate and pitch: TNE_OK, TNE_ERROR_UNKNOWN_VOICE or
-// TNE_ERROR_BAD_ARGUMENT.
+// TNE_ERROR_BAD_ARGUMENT. The voice is a name from ListedVoices, or any
+// name the library itself knows.
 int32_t ApplyVoice(const SpeechSettings& settings);
 
 // Receives each block of samples; false stops the synthesis.

@@ -39,4 +39,17 @@ std::vector<std::string_view> CutIntoPieces(std::string_view text, size_t maxByt
   return pieces;
 }
 
+bool EndsWithPause(std::string_view piece) {
+  size_t end = piece.size();
+  int lineEnds = 0;
+  while (end > 0 && IsSpace(piece[end - 1])) {
+    if (piece[end - 1] == '\n') ++lineEnds;
+    --end;
+  }
+  if (lineEnds >= 2) return true;
+  if (end == 0) return false;
+  const char last = piece[end - 1];
+  return EndsSentence(last) || last == ':' || last == ';' || last == ',';
+}
+
 }  // namespace tne

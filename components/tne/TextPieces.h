@@ -12,4 +12,9 @@ namespace tne {
 // whole), which joined give the text again.
 std::vector<std::string_view> CutIntoPieces(std::string_view text, size_t maxBytes);
 
+// True when a piece ends where the whole text would pause: after a
+// sentence or clause mark, or at the end of a paragraph (a blank line). A
+// piece cut in the middle of a sentence does not.
+bool EndsWithPause(std::string_view piece);
+
 }  // namespace tne

@@ -219,14 +219,10 @@ int32_t WriteSettings(Engine& e, const TneSpeechSettings* in) {
 int32_t ListVoices(char* buffer, TneArg size) {
   if (!buffer || size <= 0) return TNE_ERROR_BAD_ARGUMENT;
   std::string list;
-  const espeak_VOICE** voices = espeak_ListVoices(nullptr);
-  for (int i = 0; voices && voices[i]; ++i) {
-    // languages: a priority byte, then a NUL-terminated language name.
-    const char* language = voices[i]->languages ? voices[i]->languages + 1 : "";
-    if (!*language || !voices[i]->name) continue;
-    list += language;
+  for (const tne::ListedVoice& voice : tne::ListedVoices()) {
+    list += voice.voice;
     list += '\t';
-    list += voices[i]->name;
+    list += voice.description;
     list += '\n';
   }
   if (list.size() + 1 > static_cast<size_t>(size)) return TNE_ERROR_BUFFER_TOO_SMALL;

@@ -12,6 +12,7 @@ namespace testing_support {
 class FakeView : public app::MainView, public app::DeviceDialogs {
  public:
   bool enabled = true;
+  bool foreground = true;  // the active window of the desktop
   int broughtToFront = 0;
   bool closed = false;
   std::vector<std::string> status;
@@ -37,6 +38,7 @@ class FakeView : public app::MainView, public app::DeviceDialogs {
   std::string newFolderName;
 
   bool IsTopLevelEnabled() const override { return enabled; }
+  bool IsForeground() const override { return foreground; }
   void BringToFront() override { ++broughtToFront; }
   void CloseWindow() override { closed = true; }
   void ShowStatusText(const std::string& text) override { status.push_back(text); }

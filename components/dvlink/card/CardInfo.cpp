@@ -1,5 +1,6 @@
 #include "CardInfo.h"
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -86,6 +87,47 @@ bool WriteCardInfo(const std::string& root, const CardInfo& info) {
   if (!ok) return false;
   if (info.capacityBytes != 0) return ini.Write(kSection, "CapacityBytes", std::to_string(info.capacityBytes));
   ini.DeleteKey(kSection, "CapacityBytes");
+  return true;
+}
+
+namespace {
+
+// The four numbers of a dotted version, missing ones 0.
+std::array<unsigned, 4> VersionNumbers(const std::string& text) {
+  std::array<unsigned, 4> n{};
+  size_t pos = 0;
+  for (unsigned& number : n) {
+    if (pos >= text.size()) break;
+    number = static_cast<unsigned>(std::strtoul(text.c_str() + pos, nullptr, 10)) & 0xFFFFu;
+    size_t dot = text.find('.', pos);
+    pos = dot == std::string::npos ? text.size() : dot + 1;
+  }
+  return n;
+}
+
+bool KeepsBuildThird(const std::array<unsigned, 4>& n) { return (n[0] << 16 | n[1]) >= (1u << 16 | 2u); }
+
+std::string Dotted(unsigned a, unsigned b, unsigned c, unsigned d) {
+  return std::to_string(a) + "." + std::to_string(b) + "." + std::to_string(c) + "." + std::to_string(d);
+}
+
+}  // namespace
+
+std::string ShownFirmware(const std::string& stored) {
+  std::array<unsigned, 4> n = VersionNumbers(stored);
+  if (KeepsBuildThird(n)) return Dotted(n[0], n[1], 0, n[2]);
+  return Dotted(n[0], n[1], n[2], n[3]);
+}
+
+bool StoredFirmware(const std::string& shown, std::string& stored) {
+  if (!IsDottedVersion(shown)) return false;
+  std::array<unsigned, 4> n = VersionNumbers(shown);
+  if (!KeepsBuildThird(n)) {
+    stored = Dotted(n[0], n[1], n[2], n[3]);
+    return true;
+  }
+  if (n[2] != 0) return false;
+  stored = Dotted(n[0], n[1], n[3], 0);
   return true;
 }
 

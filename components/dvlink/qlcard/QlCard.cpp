@@ -32,7 +32,8 @@ const char* kUsage =
     "       qlcard fault DIR [--fail-next-write[=CODE]] [--remove-after BYTES] [--slow-write MS]\n"
     "                        [--flip-bit] [--remove-before-flush] [--clear]\n"
     "SIZE is a number of bytes, or with K, M or G (powers of 1024); --capacity 0 uses the\n"
-    "space of the disk that holds the card.\n";
+    "space of the disk that holds the card. A.B.C.D is the firmware version as Quillet\n"
+    "Transfer's About box shows it (2.1.0.18 is the oldest it accepts).\n";
 
 int Usage() {
   fputs(kUsage, stderr);
@@ -92,8 +93,10 @@ bool ApplyCardOptions(const Options& o, CardInfo& info, std::string& error) {
     info.serial = static_cast<uint32_t>(n);
   }
   if (const std::string* v = o.Find("--firmware")) {
+    // Given as the program and "qlcard info" show it; kept as the device keeps it.
     if (!IsDottedVersion(*v)) return error = "not a firmware version: " + *v, false;
-    info.firmware = *v;
+    if (!StoredFirmware(*v, info.firmware))
+      return error = "firmware 1.2 and later has no third number (A.B.0.BUILD): " + *v, false;
   }
   if (const std::string* v = o.Find("--capacity")) {
     if (!ParseByteCount(*v, n)) return error = "not a size: " + *v, false;
@@ -147,7 +150,7 @@ int Set(const std::string& dir, const Options& o) {
 
 void InstallFirmwareOnDetach(const std::string& root) {
   std::string version;
-  if (InstallPendingFirmware(root, version)) printf("%s: firmware %s installed\n", root.c_str(), version.c_str());
+  if (InstallPendingFirmware(root, version)) printf("%s: firmware %s installed\n", root.c_str(), ShownFirmware(version).c_str());
 }
 
 int Detach(const std::string& dir) {
@@ -167,7 +170,7 @@ int List() {
   for (const AttachedCard& card : ListAttachedCards()) {
     CardInfo info;
     ReadCardInfo(card.root, info);
-    printf("%s\tserial %u\tfirmware %s\n", card.root.c_str(), info.serial, info.firmware.c_str());
+    printf("%s\tserial %u\tfirmware %s\n", card.root.c_str(), info.serial, ShownFirmware(info.firmware).c_str());
   }
   return 0;
 }
@@ -179,7 +182,7 @@ int Info(const std::string& dir) {
   uint64_t used = MeasureUsage(root), hostFree = 0, hostTotal = 0;
   VolumeSpace(root, hostFree, hostTotal);
   printf("Card: %s\nMaker: %s\nModel: %s\nSerial: %u\nFirmware: %s\n", root.c_str(), info.maker.c_str(),
-         info.model.c_str(), info.serial, info.firmware.c_str());
+         info.model.c_str(), info.serial, ShownFirmware(info.firmware).c_str());
   if (info.capacityBytes) {
     printf("Capacity: %s\nUsed: %s\nFree: %s\n", SizeText(info.capacityBytes).c_str(), SizeText(used).c_str(),
            SizeText(info.capacityBytes > used ? info.capacityBytes - used : 0).c_str());
@@ -189,7 +192,7 @@ int Info(const std::string& dir) {
   printf("Attached: %s\n", LinkOfCard(root).empty() ? "no" : "yes");
   std::string pending;
   if (ReadFirmwareVersion(PendingFirmwarePath(root), pending))
-    printf("Pending firmware: %s (installed at the next detach)\n", pending.c_str());
+    printf("Pending firmware: %s (installed at the next detach)\n", ShownFirmware(pending).c_str());
   Faults f = ReadFaults(root);
   if (f.failNextWrite) printf("Fault: the next write fails with %u\n", f.failNextWrite);
   if (f.removeAfterBytes)

@@ -218,7 +218,7 @@ TEST_F(StandInFixture, AQuilletArrivingStartsQlAndTheLogTellsWhy) {
       ": Device arrival\r\n"
       "Device type: logical volume\r\n"
       "Volume = " + card + "\r\n"
-      "Change effects entire drive.\r\n"
+      "Change affects entire drive.\r\n"
       "Logical volume is not a network volume.\r\n"
       "QLT is not running, and device is connected.\r\n"
       "QLT was started successfully.\r\n"
@@ -267,7 +267,7 @@ TEST_F(StandInFixture, AMediumArrivingAndLeavingIsToldWithItsVolume) {
   EXPECT_EQ(Count(Record(), "\n/mediachange\t!" + volume + "\n"), 1u) << Record();
   EXPECT_TRUE(WaitUntil([&] { return ChildrenOf(qll.Pid()).empty(); })) << "both were reaped";
   EXPECT_EQ(Count(Record(), "\n"), 3u) << "a medium without a volume and a port start nothing\n" << Record();
-  EXPECT_EQ(Count(LogText(), "Change effects media only.\r\n"), 3u) << LogText();
+  EXPECT_EQ(Count(LogText(), "Change affects media only.\r\n"), 3u) << LogText();
   EXPECT_EQ(Count(LogText(), "QLT"), 0u) << "media changes have no decision lines";
 }
 
@@ -293,7 +293,7 @@ TEST_F(StandInFixture, AVolumeReallyMountedAndUnmountedIsToldToTheRunningQl) {
   EXPECT_TRUE(WaitUntil([&] { return Record() == "\n/devchange\n/devchange\n"; }, 10000)) << Record();
   const std::string log = LogText();
   EXPECT_NE(log.find(": Device arrival\r\nDevice type: logical volume\r\nVolume = " + volume +
-                     "\r\nChange effects entire drive.\r\n"),
+                     "\r\nChange affects entire drive.\r\n"),
             std::string::npos)
       << log;
   EXPECT_NE(log.find(": Device removal complete\r\nDevice type: logical volume\r\nVolume = " + volume), std::string::npos)

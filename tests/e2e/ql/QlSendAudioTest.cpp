@@ -1,7 +1,8 @@
 // Send Audio with real processes: a document queued while the Quillet was
 // away is spoken when the user answers the queue with Send Audio, and
-// arrives on the card as an MP3 under the document's name, sped up by the
-// time compression set.
+// arrives on the card as an MP3 under the document's name, spoken at the
+// speech rate chosen for the synthesiser; the time compression meant for
+// recordings leaves it alone.
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -25,8 +26,9 @@ double Seconds(const std::string& path) {
 
 // Sends letter.docx with Send Audio under these settings; the card's folder
 // it went to.
-std::string SendLetterAsAudio(QlSandbox& box, const std::string& settings) {
+std::string SendLetterAsAudio(QlSandbox& box, const std::string& settings, int speechRate = 175) {
   box.Dir().Write("config/OVR/Quillet Transfer/settings.ini", "[Settings]\nSounds=0\n" + settings);
+  box.Dir().Write("config/OVR/TNE/tne.ini", "[Speech]\nVoice=en-us\nRate=" + std::to_string(speechRate) + "\n");
   FirstInstance first(box, "sendaudio");
   EXPECT_TRUE(box.WaitForLog("device list: <Quillet not connected>")) << box.Log();
   fs::create_directories(box.Dir() / "pc");
@@ -45,7 +47,7 @@ std::string SendLetterAsAudio(QlSandbox& box, const std::string& settings) {
   return card + "/Letters";
 }
 
-TEST(QlSendAudioTest, ADocumentArrivesAsAnMp3UnderItsNameAndTimeCompressionShortensIt) {
+TEST(QlSendAudioTest, ADocumentArrivesAsAnMp3UnderItsNameAtTheSpeechRate) {
   QlSandbox plainBox;
   const std::string plainCard = SendLetterAsAudio(plainBox, "TSM=0\n");
   const std::string plain = plainCard + "/letter.mp3";
@@ -60,11 +62,16 @@ TEST(QlSendAudioTest, ADocumentArrivesAsAnMp3UnderItsNameAndTimeCompressionShort
   const fs::path temp = plainBox.Dir() / "cache/OVR/Quillet Transfer/tmp";
   if (fs::exists(temp)) EXPECT_TRUE(fs::is_empty(temp)) << fs::begin(fs::directory_iterator(temp))->path();
 
+  // A faster speech rate speaks faster; the time and pause compression of
+  // recordings are not applied on top (they would make it 1 / 2.25 or less).
   QlSandbox fastBox;
-  const std::string fast = SendLetterAsAudio(fastBox, "TSM=1\nTSMScale=150000\n") + "/letter.mp3";
+  const std::string fast =
+      SendLetterAsAudio(fastBox, "TSM=1\nTSMScale=150000\nCompressPauses=1\nCompressPausePercent=90000\n", 263) +
+      "/letter.mp3";
   ASSERT_TRUE(fs::exists(fast)) << fastBox.Log();
   const double ratio = Seconds(fast) / plainSeconds;
-  EXPECT_NEAR(ratio, 1 / 1.5, 0.05) << Seconds(fast) << " s against " << plainSeconds << " s";
+  EXPECT_GT(ratio, 0.5) << Seconds(fast) << " s against " << plainSeconds << " s";
+  EXPECT_LT(ratio, 0.85) << Seconds(fast) << " s against " << plainSeconds << " s";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// "ql init" and "ql uninit" in a sandbox profile: what the desktop gets, that
+// "ql /init" and "ql /uninit" in a sandbox profile: what the desktop gets, that
 // removal gives the user's folders back byte for byte, that a moved program
 // rewrites its entries, and that Send To Quillet from a file manager sends.
 #include <gtest/gtest.h>

@@ -101,7 +101,7 @@ TEST(QlSoftwareUpdate, TheNewVersionIsSwappedInAndSaysSoInItsUpdatedRun) {
 
 TEST(QlFirmwareFile, AFirmwareFileNamedFirstGoesToTheCardAsFirmware) {
   e2e::QlSandbox box;
-  const std::string card = box.AttachCard({"--firmware", "2.1.18.0"});
+  const std::string card = box.AttachCard({"--firmware", "2.1.0.18"});
   const TempDir& dir = box.Dir();
   const std::string firmware = dir.Write("pc/QLX0202._ZZ", "QUILLET FIRMWARE\nVersion=2.2.0.0\npayload\n");
   const std::string book = dir.Write("pc/book.txt", "A book.\n");

@@ -107,6 +107,19 @@ TEST_F(DeviceBrowserTest, TypedFolderIgnoresCaseAndUnknownFoldersBeep) {
   EXPECT_EQ(view.deviceFolder, "\\") << "the edit shows the current folder again";
 }
 
+// The space line says how much speech made with Send Audio still fits.
+TEST_F(DeviceBrowserTest, TheSpaceLineSaysTheFreeSpaceInListeningTime) {
+  window.UpdateSpaceLine();
+  ASSERT_FALSE(view.status.empty());
+  uint64_t freeBytes = 0, totalBytes = 0;
+  ASSERT_TRUE(window.Device().GetAvailableSpace(freeBytes, totalBytes));
+  std::string freeText, totalText;
+  ASSERT_TRUE(window.Device().GetSpaceString(freeText, totalText));
+  EXPECT_EQ(view.status.back(), freeText + " free, " + app::ProgramUtilities::FormatListeningTime(freeBytes / 8000) +
+                                    " of speech, " + totalText + " total");
+  EXPECT_NE(view.status.back().find("minutes of speech"), std::string::npos) << "8 MB hold about 17 minutes";
+}
+
 TEST_F(DeviceBrowserTest, DisconnectedDeviceShowsItsPlaceholder) {
   ASSERT_EQ(QlCard({"detach", card}), 0);
   window.CheckDeviceConnection();
@@ -171,17 +184,36 @@ TEST_F(DeviceBrowserTest, TheNotesFolderIsEmptiedButKept) {
   EXPECT_FALSE(CardHas("NOTES/n1.txt"));
 }
 
-TEST_F(DeviceBrowserTest, NewFolderNamesAreCleaned) {
-  struct Case { std::string typed, made; };
-  const Case cases[] = {{"c:\\Docs\\Old", "Docs"}, {"a*b?", "ab"}, {"/Music/", "Music"}};
+// A new folder keeps the name typed: what the card cannot hold gets the
+// stand-ins a sent name gets, and a name that cannot be one folder's is
+// refused with the reason; nothing is dropped silently.
+TEST_F(DeviceBrowserTest, NewFolderNamesAreKeptOrRefusedWithTheReason) {
+  struct Case { std::string typed, made, message; };
+  const Case cases[] = {
+      {"R\u00e9cits: t", "R\u00e9cits\uff1a t", ""},
+      {"a*b?", "a\uff0ab\uff1f", ""},
+      {"  /Music/ ", "Music", ""},
+      {"Docs\\Old", "", "A folder name cannot contain \\ or /. Make one folder at a time."},
+      {std::string(124, 'x'), "", "A folder name can have at most 123 characters."},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    prompter.Clear();
+    view.lineAtTop = -1;
     view.newFolderOk = true;
     view.newFolderName = c.typed;
     window.NewFolder();
-    EXPECT_TRUE(std::filesystem::is_directory(OnCard(c.made))) << c.typed;
-    ASSERT_GE(view.lineAtTop, 0);
-    EXPECT_EQ(view.items[view.lineAtTop].text, c.made + " <folder>");
+    if (c.message.empty()) {
+      EXPECT_TRUE(prompter.Texts().empty()) << ::testing::PrintToString(prompter.Texts());
+      EXPECT_TRUE(std::filesystem::is_directory(OnCard(c.made)));
+      ASSERT_GE(view.lineAtTop, 0);
+      EXPECT_EQ(view.items[view.lineAtTop].text, c.made + " <folder>") << "the new folder is chosen and said";
+    } else {
+      EXPECT_EQ(prompter.Texts(), std::vector<std::string>{c.message});
+      EXPECT_EQ(view.lineAtTop, -1) << "nothing made";
+    }
   }
+  EXPECT_FALSE(std::filesystem::exists(OnCard("Docs"))) << "not cut to its first level";
 }
 
 TEST_F(DeviceBrowserTest, PropertiesShowSizeTimesAndChangeTheLock) {

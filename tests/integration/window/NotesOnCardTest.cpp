@@ -4,6 +4,7 @@
 // Synchronized box.
 #include "WindowOnCard.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -259,7 +260,32 @@ TEST_F(NotesOnCardTest, AConflictKeepsTheVersionNotChosenBesideIt) {
       EXPECT_EQ(TempDir::Read(Pc(c.pcFiles[0])), lost);
     }
     EXPECT_EQ(window.NoteSync().Size(), c.pairKept ? 1u : 0u) << static_cast<int>(c.choice);
+    // The user is told where the version not chosen went.
+    std::vector<std::string> kept;
+    for (const std::string& text : prompter.Texts())
+      if (text.rfind("Kept the other version", 0) == 0) kept.push_back(text);
+    const std::vector<std::string> expected =
+        c.pcFiles.empty() ? std::vector<std::string>{}
+                          : std::vector<std::string>{"Kept the other version as '" + Pc(c.pcFiles[0]) + "'."};
+    EXPECT_EQ(kept, expected) << static_cast<int>(c.choice);
+    prompter.Clear();
   }
+}
+
+TEST_F(NotesOnCardTest, TheProgramsOwnFileIsNotShownInNotes) {
+  ASSERT_TRUE(fs::exists(Dev("notesync._bb")));
+  std::ofstream(Dev("memo.txt")) << "m";
+  ASSERT_TRUE(window.ChangeDeviceFolder("\\NOTES"));
+  window.RefreshDeviceList();
+  std::vector<std::string> lines;
+  for (const auto& item : view.items) lines.push_back(item.text);
+  EXPECT_EQ(lines, std::vector<std::string>{"memo.txt"});
+  ASSERT_TRUE(window.ChangeDeviceFolder("\\"));
+  std::ofstream(card + "/notesync._bb") << "not ours";
+  window.RefreshDeviceList();
+  lines.clear();
+  for (const auto& item : view.items) lines.push_back(item.text);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "notesync._bb"), lines.end()) << "only the one in NOTES is hidden";
 }
 
 TEST_F(NotesOnCardTest, StoppingOneConflictLeavesTheLaterNotesAsShown) {

@@ -118,7 +118,7 @@ TEST_F(QueueTest, WithoutTheQuilletSendNowIsOffButSendAudioSaysWhatIsNeeded) {
   ASSERT_EQ(queueDialog.shown.size(), 1u);
   EXPECT_FALSE(queueDialog.shown[0].sendNow);
   EXPECT_TRUE(queueDialog.shown[0].sendAudio);
-  EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"The Quillet must be connectetd to use this feature."});
+  EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"The Quillet must be connected to use this feature."});
   EXPECT_TRUE(Queued("a.txt")) << "nothing was sent into the queue again or lost";
 }
 
@@ -164,8 +164,7 @@ TEST_F(QueueTest, ABookThatCannotBeSentStopsTheBooksAfterItButNotTheFiles) {
   ASSERT_EQ(queueDialog.shown.size(), 1u);
   EXPECT_EQ(queueDialog.shown[0].lines,
             (std::vector<std::string>{"letter.txt", "Talking book: A Book", "Talking book: B Book"}));
-  EXPECT_NE(queueDialog.shown[0].note.find("2 talking books stay queued"), std::string::npos)
-      << queueDialog.shown[0].note;
+  EXPECT_EQ(queueDialog.shown[0].note, "2 talking books are queued; Send Now sends them first.");
   EXPECT_TRUE(Queued("DTBS/A Book/book.opf"));
   EXPECT_TRUE(Queued("DTBS/B Book/ncc.html"));
   int bookMessages = 0;

@@ -3,6 +3,7 @@
 // leave nothing behind; the speed keys set the audio engine's rate.
 #include "WindowOnCard.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "components/audiotools/AudioDecoder.h"
@@ -33,6 +34,40 @@ Recording Measure(const std::string& path) {
   r.seconds = double(frames) / decoder->SampleRate();
   r.rms = samples ? std::sqrt(sum / samples) : 0;
   return r;
+}
+
+// The pauses of a recording of at least `minSeconds`: runs of 10 ms windows
+// quieter than a fiftieth of the loudest window, between two stretches of
+// sound (the silence before the first word and after the last is no pause).
+int CountPauses(const std::string& path, double minSeconds) {
+  auto decoder = audiotools::AudioDecoder::Open(path);
+  if (!decoder) return -1;
+  const size_t window = static_cast<size_t>(decoder->SampleRate() / 100);
+  const size_t channels = static_cast<size_t>(decoder->Channels());
+  std::vector<float> block(window * channels);
+  std::vector<double> levels;
+  while (size_t n = decoder->Read(block.data(), window)) {
+    double sum = 0;
+    for (size_t i = 0; i < n * channels; ++i) sum += double(block[i]) * block[i];
+    levels.push_back(std::sqrt(sum / double(n * channels)));
+  }
+  double loudest = 0;
+  for (double l : levels) loudest = std::max(loudest, l);
+  const double quiet = loudest / 50;
+  const size_t minWindows = static_cast<size_t>(minSeconds * 100 + 0.5);
+  int pauses = 0;
+  bool heardSound = false;
+  size_t run = 0;
+  for (double l : levels) {
+    if (l < quiet) {
+      ++run;
+      continue;
+    }
+    if (heardSound && run >= minWindows) ++pauses;
+    heardSound = true;
+    run = 0;
+  }
+  return pauses;
 }
 
 class SpeechSendTest : public WindowOnCard {
@@ -85,6 +120,45 @@ TEST_F(SpeechSendTest, ASentenceIsSpokenIntoAnMp3UnderTheDocumentsName) {
   EXPECT_TRUE(fs::exists(source)) << "the document stays";
 }
 
+// Speech made from text is plain speech: the user's time and pause
+// compression, meant for recordings, neither shorten its pauses nor speed it
+// up, and the pauses between sentences and paragraphs survive the pieces it
+// is spoken in. espeak-ng speaking the same text in one go is the measure.
+TEST_F(SpeechSendTest, SpeechKeepsThePausesOfTheSameTextSpokenWhole) {
+  std::string text;
+  const char* const subjects[] = {"The river", "A small bird", "My neighbour", "The old clock", "Every morning the bus"};
+  const char* const endings[] = {"runs past the mill.", "sings at dawn.", "waits by the gate.", "was heard again."};
+  for (const char* subject : subjects) {
+    for (const char* ending : endings) text += std::string(subject) + " " + ending + " ";
+    text.back() = '\n';
+    text += "\n";
+  }
+  window.Settings().TSM = 1;
+  window.Settings().TSMScale = 200000;
+  window.Settings().CompressPauses = 1;
+  window.Settings().CompressPausePercent = 90000;
+  window.Settings().MinPauseMS = 100;
+  SendAudio({PcFile("story.txt", text)});
+  ASSERT_TRUE(CardHas("story.mp3")) << ::testing::PrintToString(prompter.Texts());
+
+  const std::string spoken = temp.Write("reference.txt", text + "\r\nEnd of file.");
+  const std::string reference = temp / "reference.wav";
+  platform::ProcessOptions options;
+  options.quiet = true;
+  options.searchPath = true;
+  ASSERT_EQ(platform::RunProcess({"espeak-ng", "-v", "en-us", "-s", "175", "-w", reference, "-f", spoken}, 60000,
+                                 options),
+            0);
+  const int expected = CountPauses(reference, 0.3);
+  const int pauses = CountPauses(OnCard("story.mp3"), 0.3);
+  ASSERT_GE(expected, 15) << "a pause after most of the 20 sentences";
+  EXPECT_GE(pauses * 10, expected * 8) << pauses << " pauses of 0.3 s or more, espeak-ng has " << expected;
+  // Spoken at the voice's own rate, not twice as fast.
+  const double seconds = Measure(OnCard("story.mp3")).seconds, whole = Measure(reference).seconds;
+  EXPECT_GT(seconds, whole * 0.85) << seconds << " s against " << whole << " s";
+  EXPECT_LT(seconds, whole * 1.3) << seconds << " s against " << whole << " s";
+}
+
 TEST_F(SpeechSendTest, AnEmptyDocumentSaysEndOfFile) {
   SendAudio({PcFile("empty.txt", "")});
   ASSERT_TRUE(CardHas("empty.mp3")) << ::testing::PrintToString(prompter.Texts());
@@ -133,7 +207,7 @@ TEST_F(SpeechSendTest, SendAudioWithoutTheQuilletSaysSoAndQueuesNothing) {
   ASSERT_FALSE(window.IsConnected());
   prompter.Clear();
   SendAudio({PcFile("a.txt", "Hello.")});
-  EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"The Quillet must be connectetd to use this feature."});
+  EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"The Quillet must be connected to use this feature."});
   EXPECT_TRUE(window.Batch().empty());
   EXPECT_EQ(view.status.empty() ? std::string() : view.status.back(), "Quillet not connected") << "nothing queued";
 }

@@ -185,8 +185,13 @@ TEST_F(ConnectionTest, AMediumMovesThePcBrowserThereAndBackWhenItLeaves) {
   view.enabled = false;
   window.OnMediaChange(medium, false);
   EXPECT_TRUE(view.navigations.empty());
-  // A medium that leaves while the browser is elsewhere changes nothing.
+  // Another program's window is in front: the medium does nothing here.
   view.enabled = true;
+  view.foreground = false;
+  window.OnMediaChange(medium, false);
+  EXPECT_TRUE(view.navigations.empty());
+  view.foreground = true;
+  // A medium that leaves while the browser is elsewhere changes nothing.
   window.OnMediaChange(home / "media/OTHER", true);
   EXPECT_TRUE(view.navigations.empty());
 }

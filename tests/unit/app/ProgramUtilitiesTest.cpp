@@ -104,6 +104,17 @@ TEST(NumbersTest, FormatSize) {
   for (const Case& c : cases) EXPECT_EQ(ProgramUtilities::FormatSize(c.n), c.text) << c.n;
 }
 
+TEST(NumbersTest, FormatListeningTime) {
+  struct Case { uint64_t seconds; std::string text; };
+  const Case cases[] = {
+      {0, "less than a minute"}, {29, "less than a minute"}, {30, "about 1 minute"},
+      {89, "about 1 minute"},    {90, "about 2 minutes"},    {3569, "about 59 minutes"},
+      {3570, "about 1 hour"},    {5399, "about 1 hour"},     {5400, "about 2 hours"},
+      {268435, "about 75 hours"},  // 2 GiB at 64 kbit/s
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProgramUtilities::FormatListeningTime(c.seconds), c.text) << c.seconds;
+}
+
 TEST(NumbersTest, ParseHexCountsWhatItConsumed) {
   struct Case { std::string text; uint32_t value; size_t consumed; };
   const Case cases[] = {

@@ -133,9 +133,10 @@ TEST(AudioRange, OkGivesStartAndLength) {
 
 TEST(AudioRange, StatusShowsTheSizeAfterTheSpeedChange) {
   AudioRange fast("book.aa", kPlenty, 1.5, Record(3000000, 1));
-  EXPECT_EQ(fast.StatusText(0, 0), "781.2 KB selected");  // 1200000 bytes take 800000, 781.25 KB
+  // 1200000 bytes, five minutes of the source, take 800000 (781.25 KB) and 3 min 20 s.
+  EXPECT_EQ(fast.StatusText(0, 0), "781.2 KB selected, about 3 minutes of listening");
   AudioRange normal("book.aa", kPlenty, 1.0, Record(3000000, 1));
-  EXPECT_EQ(normal.StatusText(0, 2), "2.9 MB selected");
+  EXPECT_EQ(normal.StatusText(0, 2), "2.9 MB selected, about 13 minutes of listening");  // to the end: 12.5 minutes
   EXPECT_EQ(normal.StatusText(0, 3), "");
   EXPECT_EQ(normal.StatusText(0, -1), "");
 }
@@ -192,6 +193,8 @@ class FakeHost : public books::AudioRangeHost {
     maximumSeen = range.MaximumLength();
     return dialog(range);
   }
+  void ShowMessage(const std::string& text) override { told.push_back(text); }
+  std::vector<std::string> told;  // through the window's quiet-aware messages
 };
 
 class ChooseAudioRangeTest : public testing::Test {
@@ -243,7 +246,8 @@ TEST_F(ChooseAudioRangeTest, CancelSkipsTheFile) {
 
 TEST_F(ChooseAudioRangeTest, FailuresSkipTheFileWithAMessage) {
   EXPECT_FALSE(Choose(temp_ / "missing.aa"));
-  EXPECT_EQ(prompter_.Texts(), List{"Error getting source file size."});
+  EXPECT_EQ(host_.told, List{"Error getting source file size."}) << "the window's message, silent in /q";
+  EXPECT_TRUE(prompter_.Texts().empty()) << "not a box of its own";
   prompter_.Clear();
   host_.free = 1000;
   host_.recordReadable = false;

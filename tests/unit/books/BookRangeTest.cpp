@@ -172,6 +172,18 @@ TEST_F(BookRangeTest, ThroughListHoldsWhatFitsFromTheChosenStart) {
   }
 }
 
+// The reader names its recording's bit rate: the selection says how long it
+// plays. Without it only the size is known.
+TEST_F(BookRangeTest, TheStatusSaysTheListeningTimeWhereTheBitRateIsKnown) {
+  EXPECT_EQ(Load(kFourChapters, 64 * MiB).StatusText(0, 0), "1.0 MB selected");
+  const std::string at48 = std::string("#mp3.bitrate 48\n") + kFourChapters;
+  BookRange& r = Load(at48, 64 * MiB);
+  BookRange::ThroughList list = r.ThroughFor(0);
+  // 4 MiB at 48 kbit/s: 699 seconds.
+  EXPECT_EQ(r.StatusText(0, list.selected), "4.0 MB selected, about 12 minutes of listening");
+  EXPECT_EQ(r.StatusText(0, 0), "1.0 MB selected, about 3 minutes of listening");
+}
+
 TEST_F(BookRangeTest, EndOfBookAndTheLastPointGiveTheSameRange) {
   BookRange& r = Load(kFourChapters, 6 * MiB);
   // From "Two": Two, Three, Four, <end of book>.

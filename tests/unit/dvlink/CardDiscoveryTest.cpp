@@ -83,5 +83,32 @@ TEST(CardDiscovery, SizesAndVersionsOfQlcardOptions) {
   for (const char* bad : {"", "1..2", "1.2.3.4.5", "65536", "1.a"}) EXPECT_FALSE(IsDottedVersion(bad)) << bad;
 }
 
+// The device keeps the build of firmware 1.2 and later third; every text a
+// user reads shows it last, as the program does, so qlcard, the card and the
+// About box name one version.
+TEST(CardDiscovery, FirmwareIsShownAsTheProgramReadsIt) {
+  const std::vector<std::pair<std::string, std::string>> shownFor = {
+      {"2.1.18.0", "2.1.0.18"}, {"1.4.7.12", "1.4.0.7"}, {"1.2.3.4", "1.2.0.3"},
+      {"1.1.7.12", "1.1.7.12"}, {"0.9", "0.9.0.0"},      {"3.0.1.0", "3.0.0.1"}};
+  for (const auto& [stored, shown] : shownFor) EXPECT_EQ(ShownFirmware(stored), shown) << stored;
+
+  struct Given {
+    std::string shown, stored, shownAgain;
+  };
+  const std::vector<Given> given = {{"2.1.0.18", "2.1.18.0", "2.1.0.18"},
+                                    {"1.4.0.7", "1.4.7.0", "1.4.0.7"},
+                                    {"1.1.7.12", "1.1.7.12", "1.1.7.12"},
+                                    {"2.2", "2.2.0.0", "2.2.0.0"}};
+  for (const Given& g : given) {
+    std::string stored;
+    ASSERT_TRUE(StoredFirmware(g.shown, stored)) << g.shown;
+    EXPECT_EQ(stored, g.stored) << g.shown;
+    EXPECT_EQ(ShownFirmware(stored), g.shownAgain) << g.shown;
+  }
+  std::string stored = "unchanged";
+  for (const char* cannot : {"2.1.3.18", "x", ""}) EXPECT_FALSE(StoredFirmware(cannot, stored)) << cannot;
+  EXPECT_EQ(stored, "unchanged");
+}
+
 }  // namespace
 }  // namespace dvlink

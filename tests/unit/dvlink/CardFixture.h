@@ -39,7 +39,7 @@ class CardTest : public ::testing::Test {
   void SetUp() override {
     progressLog = ProgressLog{};
     card = temp / "card";
-    ASSERT_EQ(QlCard({"create", card, "--serial", "4242", "--firmware", "1.4.7.12", "--capacity", "1M"}), 0);
+    ASSERT_EQ(QlCard({"create", card, "--serial", "4242", "--firmware", "1.4.0.7", "--capacity", "1M"}), 0);
     ASSERT_EQ(QlCard({"attach", card}), 0);
     ASSERT_TRUE(binding.Load()) << binding.LoadResult();
     ASSERT_EQ(binding.Initialize(&RecordProgress, 0), 1);

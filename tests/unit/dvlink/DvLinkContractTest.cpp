@@ -306,6 +306,12 @@ TEST_F(ContractTest, DeviceInfoShowsTheVersionAsTheProgramDoes) {
   const std::vector<std::pair<std::string, std::string>> rules = {
       {"1.4.7.12", "1.4.0.7"}, {"1.1.7.12", "1.1.7.12"}, {"1.2.3.4", "1.2.0.3"}, {"2.1.0.18", "2.1.0.0"}};
   for (const auto& [device, shown] : rules) EXPECT_EQ(device::DeviceBinding::DisplayFirmwareVersion(device), shown);
+  // The card's own tool names the version the program shows.
+  platform::ProcessOptions toFile;
+  toFile.outputFile = temp / "info.txt";
+  ASSERT_EQ(platform::RunProcess({std::string(QUILLET_STAGE_DIR) + "/qlcard", "info", card}, 20000, toFile), 0);
+  EXPECT_NE(TempDir::Read(toFile.outputFile).find("Firmware: 1.4.0.7\n"), std::string::npos)
+      << TempDir::Read(toFile.outputFile);
 
   ASSERT_EQ(QlCard({"detach", card}), 0);
   EXPECT_EQ(binding.GetDeviceInfo(version, serial), 0);

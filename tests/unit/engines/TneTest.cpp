@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
+#include <sstream>
 
 #include "EngineTestAudio.h"
 #include "device/TneLoader.h"
@@ -177,6 +179,44 @@ TEST_F(TneTest, ListsTheInstalledVoices) {
   char tiny[4];
   EXPECT_EQ(tne.Call(TNE_OP_SETTINGS, reinterpret_cast<TneArg>(tiny), TNE_SETTINGS_LIST_VOICES, sizeof tiny),
             TNE_ERROR_BUFFER_TOO_SMALL);
+}
+
+// Every voice in the list can be chosen, is saved under the name listed and
+// is in use afterwards: "en-gb" is a language the library knows no voice
+// name for, and two Cantonese voices share one language.
+TEST_F(TneTest, EveryListedVoiceCanBeChosenAndSaved) {
+  ASSERT_EQ(tne.Startup(), TNE_OK);
+  std::istringstream list(tne.ListVoices());
+  std::set<std::string> seen;
+  std::string line;
+  while (std::getline(list, line)) {
+    const std::string voice = line.substr(0, line.find('\t'));
+    SCOPED_TRACE(line);
+    EXPECT_TRUE(seen.insert(voice).second) << "two voices listed under one name";
+    TneSpeechSettings wanted{};
+    wanted.structSize = sizeof wanted;
+    std::strncpy(wanted.voice, voice.c_str(), sizeof wanted.voice - 1);
+    wanted.rate = 200;
+    wanted.pitch = 40;
+    ASSERT_EQ(tne.WriteSettings(wanted), TNE_OK);
+    TneSpeechSettings now{};
+    now.structSize = sizeof now;
+    ASSERT_EQ(tne.ReadSettings(now), TNE_OK);
+    EXPECT_EQ(std::string(now.voice), voice);
+    EXPECT_EQ(platform::ProfileFile(dir / "config/OVR/TNE/tne.ini").ReadText("Speech", "Voice"), voice);
+  }
+  EXPECT_GT(seen.size(), 50u);
+  EXPECT_TRUE(seen.count("en-gb") && seen.count("en-us")) << "the English voices are among them";
+
+  // A saved voice is used again at the next start, and it speaks.
+  ASSERT_EQ(tne.Shutdown(), TNE_OK);
+  platform::ProfileFile(dir / "config/OVR/TNE/tne.ini").Write("Speech", "Voice", "en-gb");
+  ASSERT_EQ(tne.Startup(), TNE_OK);
+  TneSpeechSettings reread{};
+  reread.structSize = sizeof reread;
+  ASSERT_EQ(tne.ReadSettings(reread), TNE_OK);
+  EXPECT_STREQ(reread.voice, "en-gb") << "not put back to the default";
+  EXPECT_GT(SpeakToFile("british.wav", {kSentence}), 1.5);
 }
 
 TEST(TneLoaderTest, MissingLibraryOrEntryCountsAsNotLoaded) {

@@ -136,7 +136,7 @@ TEST(LauncherCoreTest, TheLogOfAQuilletArrivingReadsAsTheUserSeesIt) {
             "\r\nDevice Change at 14:03:07: Device arrival\r\n"
             "Device type: logical volume\r\n"
             "Volume = /media/me/QUILLET\r\n"
-            "Change effects entire drive.\r\n"
+            "Change affects entire drive.\r\n"
             "Logical volume is not a network volume.\r\n"
             "QLT is not running, and device is connected.\r\n"
             "QLT was started successfully.\r\n"
@@ -159,11 +159,11 @@ TEST(LauncherCoreTest, EventEntriesNameEachChangeAndRecord) {
       {Event(ChangeCode::QueryRemove, DeviceKind::Other), head + "Device query remove\r\nDevice type: unknown\r\n"},
       {Volume(ChangeCode::RemoveComplete, "/mnt/share", true, true),
        head + "Device removal complete\r\nDevice type: logical volume\r\nVolume = /mnt/share\r\n"
-              "Change effects media only.\r\nLogical volume is a network volume.\r\n"},
+              "Change affects media only.\r\nLogical volume is a network volume.\r\n"},
       // A line break in a folder name cannot forge a line of the log.
       {Volume(ChangeCode::Arrival, "/media/a\r\nQLT was started successfully."),
        head + "Device arrival\r\nDevice type: logical volume\r\nVolume = /media/a??QLT was started successfully.\r\n"
-              "Change effects entire drive.\r\nLogical volume is not a network volume.\r\n"},
+              "Change affects entire drive.\r\nLogical volume is not a network volume.\r\n"},
   };
   for (const Row& row : rows) EXPECT_EQ(LauncherCore::EventEntry(row.event, "09:00:00"), row.entry);
 }

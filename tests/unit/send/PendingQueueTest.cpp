@@ -127,12 +127,15 @@ TEST_F(QueueCopyTest, TheDialogListsCopiesThenBooksAndSaysWhatStays) {
   EXPECT_EQ(away.FolderLine(), "Quillet folder: \\Old");
   EXPECT_FALSE(away.SendNowEnabled()) << "no device, no Send Now";
   EXPECT_TRUE(away.SendAudioEnabled());
-  EXPECT_NE(away.NoteLine().find("The talking book stays queued"), std::string::npos) << away.NoteLine();
-  EXPECT_NE(away.NoteLine().find("not connected"), std::string::npos);
+  EXPECT_EQ(away.NoteLine(), "The Quillet is not connected. 1 talking book is queued; Send Now sends it first.");
 
+  dir.Write("pending/DTBS/Emma/ncc.html", "n");
   send::QueueDialogModel here(pending, true, "");
   EXPECT_TRUE(here.SendNowEnabled());
   EXPECT_EQ(here.FolderLine(), "Quillet folder: \\");
+  EXPECT_EQ(here.NoteLine(), "2 talking books are queued; Send Now sends them first.");
+  fs::remove_all(pending + "/DTBS");
+  EXPECT_EQ(send::QueueDialogModel(pending, true, "").NoteLine(), "") << "nothing to add beyond the list";
 }
 
 TEST_F(QueueCopyTest, RemovingSelectedEntriesMovesTheCaretToTheEntryThatFollowed) {

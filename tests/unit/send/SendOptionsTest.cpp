@@ -55,10 +55,9 @@ TEST(SendOptionsTest, SectionsOnAndSpeechFromText) {
   EXPECT_EQ(o.record.serial[0], '\0') << "no serial while no device reported one";
   send::MarkAsSpeechFromText(o);
   EXPECT_EQ(o.record.notSpokenWord, 0u);
-  EXPECT_EQ(o.record.timeCompression, 1u) << "the recording is compressed as the user set";
-  EXPECT_EQ(o.record.compressPauses, 1u);
-  EXPECT_EQ(o.record.timeScale, 150000u) << "the speed stays as set";
-  EXPECT_EQ(o.record.minPauseMs, 250u);
+  EXPECT_EQ(o.record.timeCompression, 0u) << "speech keeps the speech rate's speed";
+  EXPECT_EQ(o.record.compressPauses, 0u) << "speech keeps its pauses";
+  EXPECT_EQ(o.record.sectionsOff, 0u) << "nothing else changes";
 }
 
 }  // namespace

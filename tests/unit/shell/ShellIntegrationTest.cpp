@@ -1,5 +1,5 @@
 // Registering and removing the desktop integration in private XDG folders:
-// what "ql init" writes, that "ql uninit" takes away exactly that, the
+// what "ql /init" writes, that "ql /uninit" takes away exactly that, the
 // default-application rules, and entries that follow a moved program.
 #include <gtest/gtest.h>
 
@@ -102,6 +102,9 @@ TEST_F(ShellIntegrationTest, RegisteringWritesTheEntriesOfTheFileManagersThatAre
       EXPECT_TRUE(Exists(always)) << always;
     }
     EXPECT_NE(Read("config/autostart/quillet-launcher.desktop").find("/opt/Quillet Transfer/qll"), std::string::npos);
+    // The note in each entry names the switches as they are typed.
+    EXPECT_NE(Read("data/applications/quillet-transfer.desktop").find("\"ql /init\", removed by \"ql /uninit\""),
+              std::string::npos);
     for (const std::string& w : c.written) {
       EXPECT_NE(Read(w).find("/opt/Quillet Transfer/ql"), std::string::npos) << w;
     }

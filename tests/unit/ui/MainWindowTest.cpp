@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/arrstr.h>
+#include <wx/filefn.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/listbox.h>
@@ -73,6 +76,51 @@ class MainWindowTest : public ::testing::Test, protected testing_support::CardSa
   ui::MainWindow* frame = nullptr;
   wxListBox* list = nullptr;
 };
+
+// The file types of the PC browser, matched by the file chooser's own filter:
+// either case of a name, every kind named in the label, and All Files for
+// names without a dot too.
+TEST(BrowserFilterTest, TypesMatchEitherCaseAndAllFilesShowsEveryName) {
+  wxArrayString labels, patterns;
+  ASSERT_GT(wxParseCommonDialogsFilter(ui::BrowserWildcards(), labels, patterns), 0);
+  auto entry = [&](const std::string& name) {
+    for (size_t i = 0; i < labels.size(); ++i)
+      if (labels[i].StartsWith(name)) return static_cast<int>(i);
+    return -1;
+  };
+  auto shows = [&](int index, const std::string& fileName) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    g_object_ref_sink(filter);
+    for (const wxString& p : wxSplit(patterns[index], ';')) gtk_file_filter_add_pattern(filter, p.utf8_str());
+    GtkFileFilterInfo info{};
+    info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+    info.display_name = fileName.c_str();
+    const bool shown = gtk_file_filter_filter(filter, &info);
+    g_object_unref(filter);
+    return shown;
+  };
+  struct Case {
+    const char* type;
+    const char* file;
+    bool shown;
+  };
+  const Case cases[] = {{"Quillet Files", "UPPER.DOCX", true}, {"Quillet Files", "Report.Rtf", true},
+                        {"Quillet Files", "NCC.HTML", true},   {"Quillet Files", "talk.AA", true},
+                        {"Quillet Files", "page.htm", true},   {"Quillet Files", "photo.jpg", false},
+                        {"Quillet Files", "README", false},    {"Microsoft Word Files", "OLD.DOC", true},
+                        {"Text Files", "notes.TXT", true},     {"Text Files", "notes.txt.bak", false},
+                        {"All Files", "README", true},         {"All Files", "photo.jpg", true}};
+  for (const Case& c : cases) {
+    const int index = entry(c.type);
+    ASSERT_GE(index, 0) << c.type;
+    EXPECT_EQ(shows(index, c.file), c.shown) << c.type << ": " << c.file;
+  }
+  const wxString quillet = labels[entry("Quillet Files")];
+  for (const char* kind : {"*.txt", "*.docx", "*.rtf", "*.htm", "*.html", "*.brf", "*.brl", "*.mp3", "*.mp2", "*.mpg",
+                           "*.wav", "*.aa", "*.opf", "ncc.html"})
+    EXPECT_NE(quillet.Find(kind), wxNOT_FOUND) << kind << " is taken but not named in " << quillet;
+  EXPECT_EQ(labels[entry("All Files")], "All Files");
+}
 
 TEST_F(MainWindowTest, ControlsCarryTheirIdsLabelsAndMnemonics) {
   struct Control { int id; const char* label; };

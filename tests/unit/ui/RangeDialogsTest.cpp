@@ -145,7 +145,8 @@ TEST(AudioRangeDlgTest, ShowsTheFileAndClosesWhenTheDeviceGoes) {
     auto* lengths = Control<wxChoice>(&dialog, res::IDC_AUDIO_LENGTH);
     ASSERT_EQ(lengths->GetCount(), 3u);
     EXPECT_EQ(lengths->GetStringSelection(), "End");
-    EXPECT_EQ(Control<wxStaticText>(&dialog, res::IDC_STATUS)->GetLabel(), "2.9 MB selected");
+    EXPECT_EQ(Control<wxStaticText>(&dialog, res::IDC_STATUS)->GetLabel(),
+              "2.9 MB selected, about 13 minutes of listening");
     dialog.DeviceGone();
   });
   EXPECT_FALSE(dialog.Run());

@@ -9,9 +9,12 @@
 
 #include "../app/FakeComponents.h"
 #include "app/CQLUI.h"
+#include "app/OptionsPages.h"
 #include "app/ScriptedPrompter.h"
+#include "app/SettingsWindows.h"
 #include "support/FakeView.h"
 #include "support/TempDir.h"
+#include "resources/ids.h"
 #include "update/FirmwareRules.h"
 
 namespace {
@@ -222,6 +225,29 @@ TEST_F(UpdateFlowsTest, FirmwareFromTheToolIsSentWaitedForAndAnnounced) {
   EXPECT_EQ(host.sleptMs, 20000);
   EXPECT_EQ(prompter.Texts(), std::vector<std::string>{kSent});
   EXPECT_EQ(host.created, host.released);
+}
+
+// Options, Firmware...: after the send the sheet stays open and the program
+// runs on; the message tells that the update starts when the Quillet is
+// unplugged.
+TEST_F(UpdateFlowsTest, FirmwareFromTheOptionsSheetLeavesTheSheetOpen) {
+  struct Sheet : app::SettingsWindows {
+    bool RunOptionsSheet(app::OptionsSheetModel& model, app::OptionsActions& actions) override {
+      EXPECT_TRUE(model.advanced.connected) << "the button is enabled";
+      actions.UpdateFirmware();
+      return false;
+    }
+    void ShowAbout(const std::vector<app::AboutLine>&) override {}
+    void ShowLibraryInfo(const std::string&) override {}
+  } sheet;
+  ScriptedNotice notice;
+  window.SetDialogs(&notice);
+  window.SetSettingsWindows(&sheet);
+  window.OnCommand(res::IDC_OPTIONS);
+  EXPECT_EQ(host.sent, std::vector<std::string>{host.tool.fetched});
+  EXPECT_EQ(prompter.Texts(), std::vector<std::string>{kSent});
+  EXPECT_TRUE(notice.shown.empty()) << "no notice that ends the program";
+  EXPECT_FALSE(window.QuitRequested());
 }
 
 TEST_F(UpdateFlowsTest, PressingCancelDoesNotShortenTheWait) {

@@ -22,7 +22,7 @@ TEST_F(UpdateToolTest, NewerFirmwareFromAnHttpFeedLandsOnTheCard) {
   ScopedEnv runtime{"XDG_RUNTIME_DIR", temp / "run"};
   fs::create_directories(temp / "run");
   const std::string card = temp / "card";
-  ASSERT_EQ(testing_support::QlCard({"create", card, "--firmware", "2.1.18.0", "--capacity", "1M"}), 0);
+  ASSERT_EQ(testing_support::QlCard({"create", card, "--firmware", "2.1.0.18", "--capacity", "1M"}), 0);
   ASSERT_EQ(testing_support::QlCard({"attach", card}), 0);
   device::DeviceBinding binding(QUILLET_STAGE_DIR);
   ASSERT_TRUE(binding.Load());
