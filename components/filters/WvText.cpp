@@ -113,6 +113,7 @@ struct DocState {
   TextBuilder* target = nullptr;  // where the character in hand goes; null: nowhere
   std::map<uint32_t, std::array<long, 9>> listCounters;  // by list: each level's last number, 0 for none yet
   std::string pendingLabel;  // a list item's number, written before its first character
+  bool inCell = false;       // the paragraph in hand is in a table cell
   std::map<std::string, iconv_t> converters;
 
   // Chooses where the text at `cp` goes: headers, footers and comments are
@@ -249,7 +250,11 @@ struct DocState {
     switch (c) {
       case 7: target->Tab(); return;  // the end of a table cell
       case 11: target->LineBreak(); return;
-      case 12: case 13: case 14: target->ParagraphBreak(); return;
+      case 13:  // a paragraph's end; the paragraphs of one table cell share its line
+        if (inCell) target->Blank();
+        else target->ParagraphBreak();
+        return;
+      case 12: case 14: target->ParagraphBreak(); return;
       case 9: case 160: target->Blank(); return;
       case 30: target->Words("-"); return;  // non-breaking hyphen
       default: break;
@@ -322,7 +327,10 @@ int OnSpecialCharacter(wvParseStruct* ps, U16 eachchar, CHP*) {
 int OnElement(wvParseStruct* ps, wvTag tag, void* props, int) {
   auto* state = static_cast<DocState*>(ps->userData);
   const PAP* pap = static_cast<const PAP*>(props);
-  if (tag == PARABEGIN && pap) state->ListItem(*ps, *pap);
+  if (tag == PARABEGIN && pap) {
+    state->inCell = pap->fInTable && !pap->fTtp;
+    state->ListItem(*ps, *pap);
+  }
   // A cell's paragraphs end with the cell; a table row's end is its own
   // paragraph and ends the line.
   if (tag == PARAEND && (!pap || !pap->fInTable || pap->fTtp)) {
