@@ -31,11 +31,18 @@ size_t FindLineStop(const char* data, size_t size) {
   return size;
 }
 
-// Characters (not bytes) of UTF-8 text.
+// Characters (not bytes) of UTF-8 text: the bytes less the continuation
+// bytes (10xxxxxx), counted eight at a time.
 size_t CountCharacters(std::string_view text) {
-  size_t n = 0;
-  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
+  size_t continuations = 0, i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    const uint64_t marks = (word & ~(word << 1) & 0x8080808080808080ull) >> 7;  // 1 in each continuation byte
+    continuations += static_cast<size_t>((marks * 0x0101010101010101ull) >> 56);
+  }
+  for (; i < text.size(); ++i) continuations += (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+  return text.size() - continuations;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -253,6 +260,8 @@ size_t DeviceTextJoiner::TakeHead(const char* data, size_t size, std::string& ou
     if (c != ' ' && c != '\t') {
       if (headFirstText_ == std::string::npos) headFirstText_ = head_.size() - 1;
       if (c != '\f') headHasText_ = true;
+    } else if (headFirstText_ != std::string::npos) {
+      headWordEnded_ = true;
     }
     if (HeadDecided()) {
       DecideLineStart(out);
@@ -274,7 +283,7 @@ bool DeviceTextJoiner::HeadDecided() const {
   // Whether the line runs on from the one before needs its first word; a
   // word longer than the wrap width would not have fitted whatever follows.
   if (wrapWidth_ == 0 || !paragraphOpen_ || lineOriented_) return true;
-  return head_.find_first_of(" \t", headFirstText_) != std::string::npos || text > 4 * wrapWidth_;
+  return headWordEnded_ || text > 4 * wrapWidth_;
 }
 
 bool DeviceTextJoiner::ContinuesLine() const {
@@ -313,12 +322,14 @@ void DeviceTextJoiner::BodyText(std::string_view text, std::string& out) {
     return;
   }
   // Blanks at the end are held: they are dropped if the line ends there.
-  const size_t last = text.find_last_not_of(" \t");
-  if (last == std::string_view::npos) {
+  size_t textEnd = text.size();
+  while (textEnd > 0 && IsBlank(text[textEnd - 1])) --textEnd;
+  if (textEnd == 0) {
     lineChars_ += text.size();
     pendingBlanks_.append(text);
     return;
   }
+  const size_t last = textEnd - 1;
   lineTextChars_ = lineChars_ + CountCharacters(text.substr(0, last + 1));
   lineChars_ = lineTextChars_ + (text.size() - last - 1);
   out += pendingBlanks_;
@@ -375,7 +386,7 @@ void DeviceTextJoiner::EndLine(std::string& out) {
   previousLineChars_ = lineTextChars_;
   lineChars_ = lineTextChars_ = 0;
   if (standsAlone_) paragraphOpen_ = false;
-  lineSeen_ = lineDecided_ = standsAlone_ = headHasText_ = false;
+  lineSeen_ = lineDecided_ = standsAlone_ = headHasText_ = headWordEnded_ = false;
   head_.clear();
   headFirstText_ = std::string::npos;
 }

@@ -128,6 +128,7 @@ class DeviceTextJoiner {
   std::string head_;
   size_t headFirstText_ = std::string::npos;  // first byte that is not a blank or a tab
   bool headHasText_ = false;                  // a byte that is not a blank, tab or form feed
+  bool headWordEnded_ = false;                // a blank or a tab after the first text
   std::string pendingBlanks_;                 // trailing blanks not yet known to be inside the line
 };
 
