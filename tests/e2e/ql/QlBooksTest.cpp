@@ -85,7 +85,7 @@ TEST(QlBooksTest, ABookFolderSentAsAFolderSendsTheBookOnly) {
   plan.identifier = "urn:e2e:folder";
   std::string book = reader_test::MakeDaisy3(plan, box.Dir() / "pc/whole book");
   ASSERT_FALSE(book.empty());
-  EXPECT_EQ(box.Run({"/q", (box.Dir() / "pc/whole book").string()}), 0) << box.Log();
+  EXPECT_EQ(box.Run({"/q", box.Dir() / "pc/whole book"}), 0) << box.Log();
   std::vector<std::string> onCard;
   for (const auto& entry : fs::recursive_directory_iterator(card))
     if (entry.is_regular_file() && entry.path().string().find("/.", card.size()) == std::string::npos)
