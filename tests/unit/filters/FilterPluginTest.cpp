@@ -216,7 +216,7 @@ TEST_F(FilterPluginTest, DocumentsFromRealProgramsArriveWhole) {
           << item << " after '" << before << "'";
     }
     for (const char* piece : {"\xC3\x89lodie Vestergaard", "\xC3\x86r\xC3\xB8 and", "Grant (\xE2\x82\xAC)",
-                              "\xE2\x80\x9Ca library is a place", "twice\xE2\x80\x9D.", "council \xE2\x80\x94 short",
+                              "\xE2\x80\x9C" "a library is a place", "twice\xE2\x80\x9D.", "council \xE2\x80\x94 short",
                               "expensive \xE2\x80\x93 a habit", "word \xE2\x80\x98quiet\xE2\x80\x99 has",
                               "Visitors who ask to be quiet are, as \xC3\x89lodie intended, told only once."})
       EXPECT_NE(run.text.find(piece), std::string::npos) << piece;
