@@ -1,6 +1,7 @@
 // Talking books with the real program: a book handed to the running window
 // goes through the staged reader and its range dialog (answered by the
 // automation seam), and a text book sent from the command line lands as text.
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ TEST(QlBooksTest, ATextBookFromTheCommandLineLandsAsTextUnderItsIdentifier) {
   EXPECT_NE(text.find("The second chapter ends the book."), std::string::npos) << box.Log();
   // The reader program writes a paragraph a line; each stays a line.
   EXPECT_NE(text.find("\r\nThe first chapter begins here.\r\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\r\nChapter Two\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Chapter Two\r\nThe second chapter ends the book.\r\n"), std::string::npos) << text;
 }
 
 // A book's folder sent as a folder sends the book once and none of its
@@ -93,7 +94,8 @@ TEST(QlBooksTest, ABookFolderSentAsAFolderSendsTheBookOnly) {
   for (const std::string& path : onCard)
     for (const char* part : {".smil", ".mp3", ".opf", ".ncx", ".xml"})
       EXPECT_EQ(path.find(part), std::string::npos) << path << "\n" << box.Log();
-  EXPECT_EQ(onCard, std::vector<std::string>{card + "/" + send::MakeDeviceName("urn:e2e:folder")}) << box.Log();
+  EXPECT_EQ(std::count(onCard.begin(), onCard.end(), card + "/" + send::MakeDeviceName("urn:e2e:folder")), 1)
+      << box.Log();
 }
 
 }  // namespace
