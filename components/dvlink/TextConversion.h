@@ -14,7 +14,8 @@
 // Texts of any size are converted piece by piece, so memory does not grow
 // with the file: the encoding is found first (EncodingDetector), then the
 // source is decoded (TextDecoder) and joined into the device's lines
-// (DeviceTextJoiner), each holding only what spans the edge of a piece.
+// (DeviceTextJoiner), each holding only what spans the edge of a piece, and
+// the joiner the text's first MiB until its wrap width is known.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
