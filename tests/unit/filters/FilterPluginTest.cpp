@@ -223,6 +223,16 @@ TEST_F(FilterPluginTest, DocumentsFromRealProgramsArriveWhole) {
   }
 }
 
+// A link is a field in Word 97: its code (HYPERLINK "...") is hidden and
+// its result is read; a table row is a line.
+TEST_F(FilterPluginTest, AWordFieldShowsItsResult) {
+  FilterRun run = RunPlugin(FILTER_WORD_NAME, std::string(QUILLET_SOURCE_DIR) + "/tests/fixtures/documents/fields.doc");
+  ASSERT_NE(run.result, 0);
+  EXPECT_EQ(run.text,
+            "Fields\n\nVisit the harbour site for the timetable.\n\nFerry\tLeaves\n\n"
+            "\xC3\x86r\xC3\xB8\t07:15 \xE2\x80\x93 daily\n\nAfter the table.");
+}
+
 TEST_F(FilterPluginTest, ACyrillicWordDocumentArrivesInItsScript) {
   FilterRun run = RunPlugin(FILTER_WORD_NAME, std::string(QUILLET_SOURCE_DIR) + "/tests/fixtures/documents/cyrillic.doc");
   ASSERT_NE(run.result, 0);
