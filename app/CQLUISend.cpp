@@ -9,6 +9,7 @@
 #include "app/CQLUI.h"
 #include "app/DevicePaths.h"
 #include "app/TransferCommandLine.h"
+#include "books/TalkingBooks.h"
 #include "platform/Folders.h"
 #include "platform/TextPath.h"
 #include "send/BatchEnd.h"
@@ -146,6 +147,11 @@ int CQLUI::AddFolderToBatch(const std::string& pcFolder, const std::string& devi
   platform::PathIdentity identity;
   if (platform::KindOfPath(full, &identity) != platform::PathKind::Folder) return SkipSpecialFile(full);
   if (!gatheredFolders_.insert(identity).second) return 1;
+  // A talking book's folder is sent as the book, once: its entry file goes
+  // to the reader program, and its parts (audio, SMIL, text) are no files
+  // of their own.
+  if (const std::string book = books::FindBookInFolder(full); !book.empty())
+    return AddRegularFileToBatch(book, deviceFolder);
   std::string target =
       full == "/" ? deviceFolder : JoinPath(deviceFolder, send::MakeDeviceName(platform::NativeNamePart(full)));
   std::error_code ec;

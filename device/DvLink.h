@@ -41,14 +41,24 @@
  *    UTF-8 (a byte-order mark is dropped), UTF-16 with a byte-order mark or
  *    without one (found by its zero bytes), or Windows-1252. A text of any
  *    size is converted piece by piece, in memory that does not grow with it.
- *    Unless the send options say "line oriented", the lines of a paragraph
- *    are joined with single blanks; a paragraph ends at an empty line, and a
- *    line that begins with a blank or a tab starts a new one.
+ *    Unless the send options say "line oriented", a text folded at a fixed
+ *    width has the lines of each paragraph joined with single blanks: the
+ *    text has a wrap width when nearly all its lines keep to it and, where
+ *    one line runs on into the next, the next line's first word would not
+ *    have fitted; a line is joined to the next only where it reaches at
+ *    least half that width and the next line's first word would not have
+ *    fitted on it. A paragraph also ends at an empty line, and a line that
+ *    begins with a blank or a tab starts a new one. A text with a paragraph
+ *    a line (as most editors save text, and as documents and text books
+ *    come) keeps its lines. The width is found from the first MiB.
  *  - Section markers: when the send options have markers on, the markers are
  *    read from "sections.ini" (section "Sections", keys "1", "2", ... up to
  *    the first missing or empty key) in the data folder the options name. A
  *    line whose text, after leading blanks, begins with a marker (compared
- *    without regard to case) starts a section. The device marks a section by
+ *    without regard to case) as a whole word starts a section: the marker is
+ *    followed by the line's end, a blank, a digit or a punctuation mark, not
+ *    a letter ("Parties" does not start a section for the marker "Part"); a
+ *    marker that ends in a sign ("***") may be followed by anything. The device marks a section by
  *    DV_SECTION_MARK (the byte 0x1D, "group separator") as the first byte of
  *    that line; the rest of the line is the section's heading as written. Any
  *    0x1D in the source is removed, so only markers start sections.

@@ -1,12 +1,21 @@
 #pragma once
-// Text for the device: UTF-8 with CR LF line ends, paragraphs joined unless
-// the text is line oriented, and sections marked where a line begins with one
-// of the user's section markers (see device/DvLink.h for the device's form).
+// Text for the device: UTF-8 with CR LF line ends, hard-wrapped paragraphs
+// joined unless the text is line oriented, and sections marked where a line
+// begins with one of the user's section markers as a whole word (see
+// device/DvLink.h for the device's form).
+//
+// Only text that was folded at a fixed width is joined: most editors save a
+// paragraph as one line, and joining those lines would run headings, list
+// items and paragraphs together. A text has a wrap width when nearly all its
+// lines are at most that long and, where a line runs on into the next, the
+// next line's first word would not have fitted on it; a line is then joined
+// to the next exactly there.
 //
 // Texts of any size are converted piece by piece, so memory does not grow
 // with the file: the encoding is found first (EncodingDetector), then the
 // source is decoded (TextDecoder) and joined into the device's lines
-// (DeviceTextJoiner), each holding only what spans the edge of a piece.
+// (DeviceTextJoiner), each holding only what spans the edge of a piece, and
+// the joiner the text's first MiB until its wrap width is known.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,6 +30,9 @@ namespace dvlink {
 struct TextOptions {
   bool lineOriented = false;
   std::vector<std::string> markers;  // empty: no sections are marked
+  // The first bytes of the text its wrap width is found from; the output
+  // starts once they are in hand.
+  size_t wrapSample = 1 << 20;
 };
 
 // Finds a source's encoding from its first bytes with the same reader the
@@ -61,6 +73,11 @@ class TextDecoder {
   std::optional<filters::Utf8Converter> converter_;  // opened at the first byte that needs it
 };
 
+// The width, in characters, at which a text's paragraphs were folded into
+// lines; 0 when they were not (one paragraph a line, or too few lines to
+// tell).
+size_t FindWrapWidth(std::string_view text);
+
 // Turns UTF-8 text, given piece by piece, into the device's lines.
 class DeviceTextJoiner {
  public:
@@ -69,6 +86,13 @@ class DeviceTextJoiner {
   void Finish(std::string& out);
 
  private:
+  void Convert(const char* data, size_t size, std::string& out);
+  void EndSample(std::string& out);
+  // Whether the line in hand runs on from the line before: that line
+  // reached the wrap width and this line's first word would not have fitted.
+  bool ContinuesLine() const;
+  // Whether the held start of a line is enough to decide it.
+  bool HeadDecided() const;
   // A line break or the section mark.
   void Take(char c, std::string& out);
   // The start of a line, up to a break or until it is decided; returns the
@@ -80,6 +104,13 @@ class DeviceTextJoiner {
   void BodyText(std::string_view text, std::string& out);
 
   bool lineOriented_;
+  bool sampling_;
+  size_t sampleSize_;
+  std::string sample_;
+  size_t wrapWidth_ = 0;
+  size_t lineChars_ = 0;        // characters of the line in hand so far
+  size_t lineTextChars_ = 0;    // the same up to its last character that is not a blank
+  size_t previousLineChars_ = 0;  // the line before, without its trailing blanks
   std::vector<std::string> foldedMarkers_;
   size_t longestMarker_ = 0;
   bool markerStarts_[256] = {};  // the bytes a line may start with to be a section
@@ -98,6 +129,7 @@ class DeviceTextJoiner {
   std::string head_;
   size_t headFirstText_ = std::string::npos;  // first byte that is not a blank or a tab
   bool headHasText_ = false;                  // a byte that is not a blank, tab or form feed
+  bool headWordEnded_ = false;                // a blank or a tab after the first text
   std::string pendingBlanks_;                 // trailing blanks not yet known to be inside the line
 };
 

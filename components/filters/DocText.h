@@ -6,10 +6,13 @@
 // started with an argument vector for each document. A document it crashes
 // on or takes longer than two minutes over only fails.
 //
-// What comes out: the characters of the document's text streams in the
-// order libwv hands them over; paragraphs become paragraphs, table cells are
-// separated by tabs and a table row is a line; field codes are left out,
-// field results kept; 8-bit text is read in the code page of its language.
+// What comes out: the body's text; paragraphs become paragraphs, a numbered
+// list item starts with its number ("a)"), table cells are separated by tabs
+// and a table row is a line; field codes are left out, field results kept;
+// 8-bit text is read as Windows-1252 (in the code page of its language for
+// Word 6 and 95). Text boxes follow the body, then the footnotes and
+// endnotes, each a paragraph beginning "[n]" as its reference in the body
+// reads; headers, footers and comments are left out.
 #include <string>
 
 #include "TextBuilder.h"

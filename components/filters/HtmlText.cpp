@@ -1,11 +1,14 @@
 #include "HtmlText.h"
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 #include <string_view>
 #include <vector>
 
+#include "ListNumbers.h"
 #include "PlainText.h"
 
 namespace filters {
@@ -38,6 +41,11 @@ class Walker {
       if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
         const char* text = reinterpret_cast<const char*>(n->content);
         if (!text) continue;
+        if (!pendingLabel_.empty() && std::strspn(text, " \t\r\n\f") < std::strlen(text)) {
+          out_.Words(pendingLabel_);
+          out_.Blank();
+          pendingLabel_.clear();
+        }
         if (pre_ > 0) out_.Literal(text);
         else out_.Words(text);
         continue;
@@ -56,19 +64,73 @@ class Walker {
                                        "header", "footer", "nav", "aside", "main", "address", "figure",
                                        "figcaption", "caption", "hr", "form", "fieldset", "legend", "center"});
       if (paragraph) out_.ParagraphBreak();
+      const bool list = AnyOf(n, {"ol", "ul", "menu", "dir"});
+      if (list) lists_.push_back(ListOf(n));
+      if (NameIs(n, "li")) ListLabel(n);
       const bool pre = NameIs(n, "pre") || NameIs(n, "textarea") || NameIs(n, "listing");
       if (pre) ++pre_;
       // libxml2 limits the depth it builds; this guards the walk all the same.
       if (depth < 512) Walk(n->children, depth + 1);
       if (pre) --pre_;
+      if (list) lists_.pop_back();
+      if (NameIs(n, "li")) pendingLabel_.clear();  // an item without text
       if (paragraph) out_.ParagraphBreak();
     }
   }
 
  private:
+  // An open list: its items' numbering and the next item's number.
+  struct List {
+    ListNumbering numbering = ListNumbering::None;
+    long next = 1;
+  };
+
+  static std::string Attribute(const xmlNode* n, const char* name) {
+    xmlChar* value = xmlGetProp(n, reinterpret_cast<const xmlChar*>(name));
+    std::string text = value ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
+    return text;
+  }
+
+  static bool Number(const std::string& text, long& n) {
+    if (text.empty() || text.size() > 9) return false;
+    char* end = nullptr;
+    n = std::strtol(text.c_str(), &end, 10);
+    return end && *end == '\0';
+  }
+
+  // An ordered list counts from its start in the numbering its type asks
+  // for; other lists have bullets, which are not read out.
+  static List ListOf(const xmlNode* n) {
+    List list;
+    if (!NameIs(n, "ol")) return list;
+    const std::string type = Attribute(n, "type");
+    list.numbering = type == "a"   ? ListNumbering::LowerLetter
+                     : type == "A" ? ListNumbering::UpperLetter
+                     : type == "i" ? ListNumbering::LowerRoman
+                     : type == "I" ? ListNumbering::UpperRoman
+                                   : ListNumbering::Decimal;
+    long start = 1;
+    if (Number(Attribute(n, "start"), start)) list.next = start;
+    return list;
+  }
+
+  // An item of an ordered list begins with its number, as a browser shows
+  // it ("b."), written before the item's first text.
+  void ListLabel(const xmlNode* item) {
+    if (lists_.empty() || lists_.back().numbering == ListNumbering::None) return;
+    List& list = lists_.back();
+    long value = 0;
+    if (Number(Attribute(item, "value"), value)) list.next = value;
+    pendingLabel_ = ListNumber(list.next, list.numbering, LettersPastZ::Count) + ".";
+    if (list.next < LONG_MAX) ++list.next;
+  }
+
   TextBuilder& out_;
   const HtmlOptions& options_;
   int pre_ = 0;
+  std::vector<List> lists_;
+  std::string pendingLabel_;
 };
 
 }  // namespace

@@ -102,6 +102,91 @@ std::string NormaliseUnicodeFallbacks(const std::string& rtf) {
   return out;
 }
 
+std::string MoveNotesAndKeepListText(const std::string& rtf) {
+  std::string out;
+  out.reserve(rtf.size());
+  std::vector<std::string> notes;
+  std::string* into = &out;  // the text in hand goes to the body or to a note
+  size_t depth = 0;
+  size_t noteDepth = 0;      // the depth of the open note's group; 0 when none is open
+  size_t listTextDepth = 0;  // the same for a list item's text
+  size_t at = 0;
+  while (at < rtf.size()) {
+    const char c = rtf[at];
+    if (c == '{') {
+      ++depth;
+      // A group that is a note, a list item's text, or neither.
+      size_t next = at + 1;
+      if (rtf.compare(next, 2, "\\*") == 0) next = TokenEnd(rtf, next);
+      std::string word;
+      const size_t end = next < rtf.size() ? TokenEnd(rtf, next, &word) : next;
+      if (noteDepth == 0 && word == "footnote") {
+        noteDepth = depth;
+        notes.emplace_back();
+        into = &notes.back();
+        at = end;
+        continue;
+      }
+      if (listTextDepth == 0 && (word == "listtext" || word == "pntext")) {
+        listTextDepth = depth;
+        *into += '{';
+        at = end;
+        continue;
+      }
+      *into += c;
+      ++at;
+      continue;
+    }
+    if (c == '}') {
+      if (depth == noteDepth && noteDepth != 0) {
+        noteDepth = 0;
+        into = &out;
+      } else {
+        *into += c;
+      }
+      if (depth == listTextDepth) listTextDepth = 0;
+      if (depth > 0) --depth;
+      ++at;
+      continue;
+    }
+    if (c != '\\') {
+      *into += c;
+      ++at;
+      continue;
+    }
+    std::string word;
+    long parameter = 0;
+    bool hasParameter = false;
+    const size_t end = TokenEnd(rtf, at, &word, &parameter, &hasParameter);
+    if (word == "bin" && hasParameter && parameter > 0) {  // binary data, copied as it is
+      const size_t stop = std::min(rtf.size(), end + static_cast<size_t>(parameter));
+      into->append(rtf, at, stop - at);
+      at = stop;
+      continue;
+    }
+    if (word == "chftn") {
+      // The automatic mark: in the body the number of the note that follows;
+      // in the note itself it is replaced by the "[n]" the note begins with.
+      if (noteDepth == 0) *into += "[" + std::to_string(notes.size() + 1) + "]";
+    } else if (word == "ftnalt") {
+      // An endnote: numbered and placed with the footnotes.
+    } else if (word == "tab" && listTextDepth != 0) {
+      *into += ' ';
+    } else {
+      into->append(rtf, at, end - at);
+    }
+    at = end;
+  }
+  if (notes.empty()) return out;
+  // The notes go before the end of the document's group.
+  std::string tail;
+  for (size_t i = 0; i < notes.size(); ++i)
+    tail += "\\par\\pard\\plain{[" + std::to_string(i + 1) + "] " + notes[i] + "}";
+  const size_t close = out.find_last_of('}');
+  out.insert(close == std::string::npos ? out.size() : close, tail);
+  return out;
+}
+
 bool ReadRtfFile(const std::string& path, TextBuilder& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -113,7 +198,7 @@ bool ReadRtfFile(const std::string& path, TextBuilder& out) {
   in.seekg(0);
   std::string rtf(static_cast<size_t>(size), '\0');
   if (!in.read(rtf.data(), size) || rtf.compare(0, 5, "{\\rtf") != 0) return false;
-  rtf = NormaliseUnicodeFallbacks(rtf);
+  rtf = MoveNotesAndKeepListText(NormaliseUnicodeFallbacks(rtf));
 
   // unrtf reads the rewritten document from a memory file it inherits: no
   // temporary file, and no file name it could take for an option.

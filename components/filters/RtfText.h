@@ -18,10 +18,23 @@ namespace filters {
 // The program that is run (looked up in PATH).
 inline constexpr const char* kRtfProgram = "unrtf";
 
+// unrtf also leaves out footnotes and endnotes (ignorable destinations, or
+// groups it does not know) and the automatic numbers of their marks, and
+// drops the list text of an item (\listtext, \pntext) in some forms; so the
+// notes are moved behind the body, numbered as their marks in the body read
+// ("[1]", and "[1] text" at the end), and list text is made plain text.
+
 // The RTF with every \uN followed by exactly \'3f in place of its own
 // fall-back (of \ucN characters, 1 unless a group says otherwise), and the
 // \ucN words left out. Everything else stays byte for byte.
 std::string NormaliseUnicodeFallbacks(const std::string& rtf);
+
+// The RTF with its footnotes and endnotes moved behind the body as
+// paragraphs "[n] text", their automatic marks in the body written "[n]",
+// and the groups \listtext and \pntext made plain text (a tab in them a
+// blank). Run after NormaliseUnicodeFallbacks, so that moving a note leaves
+// no \ucN behind.
+std::string MoveNotesAndKeepListText(const std::string& rtf);
 
 // False when the file is not RTF or unrtf failed.
 bool ReadRtfFile(const std::string& path, TextBuilder& out);

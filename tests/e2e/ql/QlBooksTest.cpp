@@ -1,6 +1,7 @@
 // Talking books with the real program: a book handed to the running window
 // goes through the staged reader and its range dialog (answered by the
 // automation seam), and a text book sent from the command line lands as text.
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -71,6 +72,30 @@ TEST(QlBooksTest, ATextBookFromTheCommandLineLandsAsTextUnderItsIdentifier) {
   EXPECT_EQ(box.Run({"/q", book}), 0) << box.Log();
   std::string text = testing_support::TempDir::Read(card + "/" + send::MakeDeviceName("urn:e2e:text"));
   EXPECT_NE(text.find("The second chapter ends the book."), std::string::npos) << box.Log();
+  // The reader program writes a paragraph a line; each stays a line.
+  EXPECT_NE(text.find("\r\nThe first chapter begins here.\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Chapter Two\r\nThe second chapter ends the book.\r\n"), std::string::npos) << text;
+}
+
+// A book's folder sent as a folder sends the book once and none of its
+// parts (audio, SMIL, the package), and the send succeeds.
+TEST(QlBooksTest, ABookFolderSentAsAFolderSendsTheBookOnly) {
+  QlSandbox box;
+  std::string card = box.AttachCard();
+  reader_test::BookPlan plan = reader_test::StandardBook(false);
+  plan.identifier = "urn:e2e:folder";
+  std::string book = reader_test::MakeDaisy3(plan, box.Dir() / "pc/whole book");
+  ASSERT_FALSE(book.empty());
+  EXPECT_EQ(box.Run({"/q", box.Dir() / "pc/whole book"}), 0) << box.Log();
+  std::vector<std::string> onCard;
+  for (const auto& entry : fs::recursive_directory_iterator(card))
+    if (entry.is_regular_file() && entry.path().string().find("/.", card.size()) == std::string::npos)
+      onCard.push_back(entry.path().string());
+  for (const std::string& path : onCard)
+    for (const char* part : {".smil", ".mp3", ".opf", ".ncx", ".xml"})
+      EXPECT_EQ(path.find(part), std::string::npos) << path << "\n" << box.Log();
+  EXPECT_EQ(std::count(onCard.begin(), onCard.end(), card + "/" + send::MakeDeviceName("urn:e2e:folder")), 1)
+      << box.Log();
 }
 
 }  // namespace

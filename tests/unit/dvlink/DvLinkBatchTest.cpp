@@ -90,7 +90,7 @@ TEST_F(BatchTest, ACardPulledBeforeTheFlushConfirmsNothingAndLeavesNoHalfFile) {
   // Whatever has a real name on the card is whole.
   EXPECT_EQ(TemporaryFiles(), 0);
   EXPECT_EQ(fs::file_size(OnCard("song.mp3")), 500000u);
-  EXPECT_EQ(TempDir::Read(OnCard("a.txt")), "first second\r\n");
+  EXPECT_EQ(TempDir::Read(OnCard("a.txt")), "first\r\nsecond\r\n");
 
   // The fault was used up: attached again, the next batch is confirmed.
   ASSERT_EQ(QlCard({"attach", card}), 0);

@@ -33,12 +33,12 @@ TEST_F(DocumentSendTest, DocumentsAreAcceptedWithoutARange) {
   }
 }
 
-TEST_F(DocumentSendTest, TextOfADocumentIsStoredWithSectionsAndJoinedLines) {
+TEST_F(DocumentSendTest, TextOfADocumentIsStoredWithSectionsAndItsLines) {
   temp.Write("data/sections.ini", "[Sections]\n1=Chapter\n");
   const std::string report = Report();
   ASSERT_EQ(Send(report, "\\report.txt", "Report"), 1) << SubCode();
   EXPECT_EQ(TempDir::Read(OnCard("report.txt")),
-            "\x1d" "Chapter One\r\n\r\nFirst line second line\r\n\r\nThe caf\xC3\xA9.\r\n");
+            "\x1d" "Chapter One\r\n\r\nFirst line\r\nsecond line\r\n\r\nThe caf\xC3\xA9.\r\n");
 
   options.sectionsOff = 1;
   options.lineOriented = 1;

@@ -28,7 +28,8 @@ TEST_F(SendTest, TextBecomesUtf8WithParagraphsAndSectionsMarked) {
   ASSERT_EQ(Send(source, "\\book.txt", "Book"), 1);
   EXPECT_EQ(TempDir::Read(OnCard("book.txt")),
             "\x1d" "chapter One\r\n"
-            "It was a caf\xC3\xA9 by the sea.\r\n"
+            "It was a caf\xC3\xA9\r\n"  // lines not folded at a width stay lines
+            "by the sea.\r\n"
             "\r\n"
             "  An indented line\r\n"
             "\x1dPART two\r\n");

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "DevicePath.h"
 #include "TextConversion.h"
@@ -28,10 +30,11 @@ TEST(TextConversion, SourcesBecomeUtf8) {
 
 TEST(TextConversion, ParagraphsAndLineEnds) {
   const std::vector<std::tuple<std::string, bool, std::string>> cases = {
-      {"a\nb\n", false, "a b\r\n"},
+      // Too few lines to show a wrap width: each line stays a line.
+      {"a\nb\n", false, "a\r\nb\r\n"},
       {"a\nb\n", true, "a\r\nb\r\n"},
       {"a\r\rb", false, "a\r\n\r\nb"},
-      {"a  \n  b\nc", false, "a\r\n  b c"},
+      {"a  \n  b\nc", false, "a\r\n  b\r\nc"},
       {"", false, ""},
   };
   for (const auto& [raw, lineOriented, expected] : cases) {
@@ -44,13 +47,32 @@ TEST(TextConversion, ParagraphsAndLineEnds) {
 TEST(TextConversion, MarkerLinesStartSectionsAndStandAlone) {
   TextOptions options;
   options.markers = {"Chapter"};
-  EXPECT_EQ(PrepareText("Intro\n  CHAPTER 1\nText\nmore\n", options), "Intro\r\n\x1d  CHAPTER 1\r\nText more\r\n");
-  // A line that starts like a marker but is none, and markers met in either case.
-  options.markers = {"Chapter", "Part"};
-  EXPECT_EQ(PrepareText("Chaos reigns\nchapter 9\nPARTY\nend\n", options),
-            "Chaos reigns\r\n\x1d" "chapter 9\r\n\x1dPARTY\r\nend\r\n");
+  EXPECT_EQ(PrepareText("Intro\n  CHAPTER 1\nText\nmore\n", options), "Intro\r\n\x1d  CHAPTER 1\r\nText\r\nmore\r\n");
   options.markers.clear();
-  EXPECT_EQ(PrepareText("Chapter 1\nText\n", options), "Chapter 1 Text\r\n");
+  EXPECT_EQ(PrepareText("Chapter 1\nText\n", options), "Chapter 1\r\nText\r\n");
+}
+
+// A marker starts a section only as a whole word at the start of a line:
+// followed by a blank, a digit, a punctuation mark or the line's end, in
+// either case; a line that only starts with its letters is text.
+TEST(TextConversion, MarkersMatchOnlyAsWholeWords) {
+  TextOptions options;
+  options.markers = {"Chapter", "Part", "Section", "***", "Kapitel \xC3\x9C"};
+  const std::vector<std::pair<std::string, bool>> lines = {
+      {"Chapter 1", true},          {"chapter", true},           {"PART II", true},
+      {"Part.", true},              {"Part-2", true},            {"Chapter12", true},
+      {"Section:", true},           {"  Section 4", true},       {"Part\xE2\x80\x94the end", true},
+      {"Part\xC2\xA0One", true},     {"***", true},               {"***stars", true},
+      {"particular things", false}, {"parties were held", false}, {"sections of text", false},
+      {"PARTY", false},             {"Chapters", false},         {"Part\xC3\xA9", false},
+      {"Kapitel \xC3\x9C" "ber", false},  {"kapitel \xC3\xBC 3", true},
+      {"Chaos reigns", false},
+  };
+  for (const auto& [line, section] : lines) {
+    const std::string prepared = PrepareText("Before\n" + line + "\n", options);
+    EXPECT_EQ(prepared.find('\x1d') != std::string::npos, section) << line;
+    EXPECT_EQ(PreparedInPieces("Before\n" + line + "\n", options, 1), prepared) << line;
+  }
 }
 
 TEST(TextConversion, PiecesGiveTheSameTextAsTheWhole) {
@@ -72,18 +94,140 @@ TEST(TextConversion, PiecesGiveTheSameTextAsTheWhole) {
   options.markers = {"Chapter", "Part", "CHAP\xC3\x8ETRE"};
   for (const auto& [raw, lineOriented] : sources) {
     options.lineOriented = lineOriented;
-    const std::string whole = PrepareText(raw, options);
-    for (size_t piece : {1, 2, 3, 5, 8})
-      EXPECT_EQ(PreparedInPieces(raw, options, piece), whole) << "pieces of " << piece << ": " << raw;
+    // The wrap width found from the whole text, and from a sample shorter
+    // than some of the pieces.
+    for (size_t sample : {size_t{1} << 20, size_t{7}}) {
+      options.wrapSample = sample;
+      const std::string whole = PrepareText(raw, options);
+      for (size_t piece : {1, 2, 3, 5, 8})
+        EXPECT_EQ(PreparedInPieces(raw, options, piece), whole) << "pieces of " << piece << ": " << raw;
+    }
   }
+  options.wrapSample = 1 << 20;
   // The expected texts of the first and of the blanks, written out.
   options.lineOriented = false;
   EXPECT_EQ(PrepareText(sources[0].first, options),
-            "Intro\r\n\x1d  CHAPTER 1\r\nText more\r\n\r\n\tindented\r\n");
-  EXPECT_EQ(PrepareText(sources[8].first, options), "a \t b\r\n  c \f\fChapter 2\r\n\r\n\tx  y P");
+            "Intro\r\n\x1d  CHAPTER 1\r\nText\r\nmore\r\n\r\n\tindented\r\n");
+  EXPECT_EQ(PrepareText(sources[8].first, options), "a \t b\r\n  c\r\n\f\fChapter 2\r\n\r\n\tx  y\r\nP");
   options.lineOriented = true;
   EXPECT_EQ(PrepareText(sources[9].first, options),
             "a \t b  \r\n  c\t\r\n\f\fChapter 2\r\n   \r\n\tx  y\t \r\nP");
+}
+
+// Paragraphs of words, each folded greedily at `width` as a text editor or
+// a mailer folds them; one line each when width is 0.
+std::vector<std::vector<std::string>> FoldedParagraphs(size_t width) {
+  static const char* kWords[] = {"the", "harbour", "library", "opened", "in", "spring", "\xC3\x89lodie", "wrote",
+                                 "reports", "for", "council", "and", "ferry", "crews", "borrowed", "novels",
+                                 "\xE2\x80\x9Cquiet\xE2\x80\x9D", "stove", "a", "of", "remarkably", "long"};
+  std::vector<std::vector<std::string>> paragraphs;
+  for (size_t p = 0; p < 14; ++p) {
+    std::vector<std::string> lines(1);
+    size_t chars = 0;
+    for (size_t w = 0; w < 12 + (p * 37) % 70; ++w) {
+      const std::string word = kWords[(p * 7 + w * 5 + w / 3) % (sizeof kWords / sizeof *kWords)];
+      const size_t wordChars = word.size() - std::count_if(word.begin(), word.end(), [](char c) {
+                                 return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+                               });
+      if (width && chars > 0 && chars + 1 + wordChars > width) {
+        lines.emplace_back();
+        chars = 0;
+      }
+      if (chars > 0) {
+        lines.back() += ' ';
+        ++chars;
+      }
+      lines.back() += word;
+      chars += wordChars;
+    }
+    paragraphs.push_back(lines);
+  }
+  return paragraphs;
+}
+
+// Text folded at a fixed width is joined into its paragraphs; text written
+// a paragraph a line, as most editors save it, keeps every line, headings
+// and list items included.
+TEST(TextConversion, FoldedTextIsJoinedAndParagraphsOfALineStay) {
+  TextOptions options;
+  std::string expectedParagraphs;
+  for (const auto& lines : FoldedParagraphs(0)) expectedParagraphs += lines[0] + "\r\n\r\n";
+  expectedParagraphs.resize(expectedParagraphs.size() - 2);
+  for (size_t width : {40, 72, 79}) {
+    std::string folded;
+    for (const auto& lines : FoldedParagraphs(width)) {
+      for (const std::string& line : lines) folded += line + "\n";
+      folded += "\n";
+    }
+    folded.pop_back();
+    EXPECT_EQ(PrepareText(folded, options), expectedParagraphs) << "folded at " << width;
+  }
+  // The same paragraphs a line each, and short lines: nothing is joined.
+  std::string oneALine, expected;
+  for (const auto& lines : FoldedParagraphs(0)) {
+    oneALine += "Heading\n" + lines[0] + "\n";
+    expected += "Heading\r\n" + lines[0] + "\r\n";
+  }
+  EXPECT_EQ(PrepareText(oneALine, options), expected);
+  const std::string list = "Shopping\n- bread\n- milk and honey\n- a very long list item that goes on\n- eggs\n- tea\n- jam\n";
+  const std::string listPrepared = PrepareText(list, options);
+  EXPECT_EQ(std::count(listPrepared.begin(), listPrepared.end(), '\n'), 7);
+}
+
+// What LibreOffice saves as text (one paragraph a line) keeps its lines; the
+// same text folded at 72 columns by a tool that counts bytes, with and
+// without blank lines between the paragraphs, is joined into them.
+TEST(TextConversion, RealTextsKeepTheirParagraphs) {
+  std::ifstream in(std::string(QUILLET_SOURCE_DIR) + "/tests/fixtures/documents/harbour.txt", std::ios::binary);
+  ASSERT_TRUE(in);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> paragraphs;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    line.erase(0, line.find_first_not_of(" \xEF\xBB\xBF"));
+    if (!line.empty()) paragraphs.push_back(line);
+    at = end + 1;
+  }
+  ASSERT_GT(paragraphs.size(), 50u);
+  const auto outputLines = [](const std::string& prepared) {  // lines with text
+    size_t n = 0, at = 0;
+    while (at < prepared.size()) {
+      size_t end = prepared.find("\r\n", at);
+      if (end == std::string::npos) end = prepared.size();
+      n += end > at;
+      at = end + 2;
+    }
+    return n;
+  };
+  TextOptions options;
+  EXPECT_EQ(outputLines(PrepareText(text, options)), paragraphs.size());
+
+  std::string withBlankLines, withoutBlankLines;
+  for (const std::string& paragraph : paragraphs) {
+    std::string folded, line;
+    for (size_t at = 0; at < paragraph.size();) {  // fold -s -w 72: bytes, at blanks
+      size_t end = paragraph.find(' ', at);
+      if (end == std::string::npos) end = paragraph.size();
+      const std::string word = paragraph.substr(at, end - at);
+      if (!line.empty() && line.size() + 1 + word.size() > 72) {
+        folded += line + "\n";
+        line.clear();
+      }
+      line += (line.empty() ? "" : " ") + word;
+      at = end + 1;
+    }
+    folded += line + "\n";
+    withBlankLines += folded + "\n";
+    withoutBlankLines += folded;
+  }
+  const std::string joined = PrepareText(withBlankLines, options);
+  EXPECT_EQ(outputLines(joined), paragraphs.size());
+  EXPECT_NE(joined.find(paragraphs[2] + "\r\n"), std::string::npos);
+  const size_t found = outputLines(PrepareText(withoutBlankLines, options));
+  EXPECT_GE(found * 10, paragraphs.size() * 9);
+  EXPECT_LE(found, paragraphs.size());
 }
 
 // UTF-8 past the detection's sample may still hold bytes that are not UTF-8:

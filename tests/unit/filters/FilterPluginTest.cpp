@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,6 +130,118 @@ TEST_F(FilterPluginTest, EachKindOfDocumentGivesItsPlainText) {
     EXPECT_EQ(run.count, c.expected.size()) << c.name;
     EXPECT_EQ(run.reserved, 0) << c.name;
   }
+}
+
+// Documents made by real programs from one text (tests/fixtures/documents):
+// the words arrive in order against the program's own text export, with
+// every footnote, the list letters, the accented names, the euro sign,
+// curly quotes and dashes, and no two words run together.
+std::string FixtureText(const std::string& name) {
+  std::ifstream in(std::string(QUILLET_SOURCE_DIR) + "/tests/fixtures/documents/" + name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The words of a text: split at white space, without the punctuation at
+// either end, lower case (ASCII).
+std::vector<std::string> Words(const std::string& text) {
+  static const std::vector<std::string> kPunctuation = {
+      ".", ",", ";", ":", "!", "?", "(", ")", "[", "]", "\"", "'", "\xE2\x80\x9C", "\xE2\x80\x9D",
+      "\xE2\x80\x98", "\xE2\x80\x99", "\xEF\xBB\xBF", "\xE2\x80\x94", "\xE2\x80\x93"};
+  std::vector<std::string> words;
+  std::string word;
+  const auto finish = [&] {
+    for (bool trimmed = true; trimmed && !word.empty();) {
+      trimmed = false;
+      for (const std::string& p : kPunctuation) {
+        if (word.size() >= p.size() && word.compare(0, p.size(), p) == 0) word.erase(0, p.size()), trimmed = true;
+        if (word.size() >= p.size() && word.compare(word.size() - p.size(), p.size(), p) == 0)
+          word.erase(word.size() - p.size()), trimmed = true;
+      }
+    }
+    for (char& c : word) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    if (!word.empty()) words.push_back(word);
+    word.clear();
+  };
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') finish();
+    else word += c;
+  }
+  finish();
+  return words;
+}
+
+// The share of the expected words that arrive, in their order.
+double WordSimilarity(const std::vector<std::string>& expected, const std::vector<std::string>& got) {
+  std::vector<size_t> row(got.size() + 1, 0), next(got.size() + 1, 0);
+  for (const std::string& e : expected) {
+    for (size_t j = 0; j < got.size(); ++j) next[j + 1] = e == got[j] ? row[j] + 1 : std::max(next[j], row[j + 1]);
+    std::swap(row, next);
+  }
+  return expected.empty() ? 0 : static_cast<double>(row[got.size()]) / static_cast<double>(expected.size());
+}
+
+TEST_F(FilterPluginTest, DocumentsFromRealProgramsArriveWhole) {
+  const std::vector<std::string> footnotes = {
+      "repeated the sentence in almost every report she wrote; the council\xE2\x80\x99s clerk eventually stopped "
+      "copying it into the minutes.",
+      "Council minutes, 3 March 1975, item 7. The clerk added in the margin: \xE2\x80\x9Ctrue\xE2\x80\x9D.",
+      "The stamp itself was carved from a cork by the pastor\xE2\x80\x99s son and is kept in the desk drawer."};
+  const std::string exported = FixtureText("harbour.txt");
+  ASSERT_GT(exported.size(), 4000u);
+  const std::vector<std::string> expected = Words(exported);
+  std::set<std::string> known(expected.begin(), expected.end());
+  for (const std::string& note : footnotes)
+    for (const std::string& w : Words("\xC3\x89lodie " + note)) known.insert(w);
+
+  for (const char* name : {"harbour.doc", "harbour.docx", "harbour-pandoc.docx", "harbour.rtf", "harbour.html"}) {
+    SCOPED_TRACE(name);
+    const std::string path = std::string(QUILLET_SOURCE_DIR) + "/tests/fixtures/documents/" + name;
+    FilterRun run = RunPlugin(FILTER_WORD_NAME, path);
+    ASSERT_NE(run.result, 0);
+    const std::vector<std::string> got = Words(run.text);
+    EXPECT_GE(WordSimilarity(expected, got), 0.98);
+    // A word that is in neither the export nor a note is two run together
+    // (a note's mark "[1]" aside).
+    for (const std::string& w : got)
+      if (!known.count(w) && w.find('[') == std::string::npos) ADD_FAILURE() << "unknown or glued word: " << w;
+    for (const std::string& note : footnotes) EXPECT_NE(run.text.find(note), std::string::npos) << note;
+    for (const char* item : {"fishermen and", "ferry crews,", "schoolchildren,", "summer visitors,", "the pastor,",
+                             "\xE2\x80\x9Cpeople who"}) {
+      const size_t at = run.text.find(item);
+      ASSERT_NE(at, std::string::npos) << item;
+      // The item begins with its letter: "a)" as the document shows it, or
+      // "a." as a browser shows a list of type "a".
+      const std::string before = run.text.substr(at >= 3 ? at - 3 : 0, at >= 3 ? 3 : at);
+      EXPECT_TRUE(before.size() == 3 && before[0] >= 'a' && before[0] <= 'f' && (before[1] == ')' || before[1] == '.'))
+          << item << " after '" << before << "'";
+    }
+    for (const char* piece : {"\xC3\x89lodie Vestergaard", "\xC3\x86r\xC3\xB8 and", "Grant (\xE2\x82\xAC)",
+                              "\xE2\x80\x9C" "a library is a place", "twice\xE2\x80\x9D.", "council \xE2\x80\x94 short",
+                              "expensive \xE2\x80\x93 a habit", "word \xE2\x80\x98quiet\xE2\x80\x99 has",
+                              "Visitors who ask to be quiet are, as \xC3\x89lodie intended, told only once."})
+      EXPECT_NE(run.text.find(piece), std::string::npos) << piece;
+  }
+}
+
+// A link is a field in Word 97: its code (HYPERLINK "...") is hidden and
+// its result is read; a table row is a line.
+TEST_F(FilterPluginTest, AWordFieldShowsItsResult) {
+  FilterRun run = RunPlugin(FILTER_WORD_NAME, std::string(QUILLET_SOURCE_DIR) + "/tests/fixtures/documents/fields.doc");
+  ASSERT_NE(run.result, 0);
+  EXPECT_EQ(run.text,
+            "Fields\n\nVisit the harbour site for the timetable.\n\nFerry\tLeaves\n\n"
+            "\xC3\x86r\xC3\xB8\t07:15 \xE2\x80\x93 daily\n\nAfter the table.");
+}
+
+TEST_F(FilterPluginTest, ACyrillicWordDocumentArrivesInItsScript) {
+  FilterRun run = RunPlugin(FILTER_WORD_NAME, std::string(QUILLET_SOURCE_DIR) + "/tests/fixtures/documents/cyrillic.doc");
+  ASSERT_NE(run.result, 0);
+  EXPECT_GE(WordSimilarity(Words(FixtureText("cyrillic.txt")), Words(run.text)), 0.98);
+  for (const char* piece : {"\xD0\x91\xD0\xB8\xD0\xB1\xD0\xBB\xD0\xB8\xD0\xBE\xD1\x82\xD0\xB5\xD0\xBA\xD0\xB0 "
+                            "\xD1\x83 \xD0\xB3\xD0\xB0\xD0\xB2\xD0\xB0\xD0\xBD\xD0\xB8",  // Библиотека у гавани
+                            "\xC2\xAB",                                                        // «
+                            "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC"})  // Ελληνικά
+    EXPECT_NE(run.text.find(piece), std::string::npos) << piece;
 }
 
 TEST_F(FilterPluginTest, CountTellsTheWholeLengthAndATextThatDoesNotFitIsCutAtACharacter) {

@@ -8,6 +8,7 @@
 
 #include "DocxText.h"
 #include "HtmlText.h"
+#include "ListNumbers.h"
 #include "PlainText.h"
 #include "RtfText.h"
 #include "TextBuilder.h"
@@ -119,6 +120,59 @@ TEST(HtmlTextTest, DeclaredCharsetPreformattedTextAndUnknownBytes) {
   }
 }
 
+TEST(ListNumbersTest, NumbersLettersAndRomanNumbers) {
+  struct Case {
+    long n;
+    ListNumbering numbering;
+    LettersPastZ past;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {3, ListNumbering::Decimal, LettersPastZ::Repeat, "3"},
+      {1, ListNumbering::LowerLetter, LettersPastZ::Repeat, "a"},
+      {26, ListNumbering::UpperLetter, LettersPastZ::Repeat, "Z"},
+      {28, ListNumbering::LowerLetter, LettersPastZ::Repeat, "bb"},   // word processors
+      {28, ListNumbering::LowerLetter, LettersPastZ::Count, "ab"},    // web pages
+      {1994, ListNumbering::UpperRoman, LettersPastZ::Repeat, "MCMXCIV"},
+      {4, ListNumbering::LowerRoman, LettersPastZ::Repeat, "iv"},
+      {0, ListNumbering::LowerLetter, LettersPastZ::Repeat, "0"},     // nothing to write in letters
+      {5000, ListNumbering::LowerRoman, LettersPastZ::Repeat, "5000"},
+      {2000000000, ListNumbering::LowerLetter, LettersPastZ::Repeat, "2000000000"},
+      {7, ListNumbering::None, LettersPastZ::Repeat, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ListNumber(c.n, c.numbering, c.past), c.expected) << c.n;
+}
+
+TEST(HtmlTextTest, OrderedListsNumberTheirItems) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<ol><li>one<li>two</ol>", "1. one\n\n2. two"},
+      {"<ol type=\"a\" start=\"3\"><li><p>cee</p><li>dee</ol>", "c. cee\n\nd. dee"},
+      {"<ol type=\"I\"><li value=\"4\">four<li>five</ol>", "IV. four\n\nV. five"},
+      {"<ol><li>outer<ol type=\"i\"><li>inner</ol><li>next</ol><ul><li>bullet</ul>",
+       "1. outer\n\ni. inner\n\n2. next\n\nbullet"},
+      {"<ol><li></li><li>second</ol>", "2. second"},
+  };
+  for (const auto& [html, expected] : cases) {
+    TextBuilder out(1 << 20);
+    EXPECT_TRUE(HtmlToText(html, out)) << html;
+    EXPECT_EQ(out.Text(), expected) << html;
+  }
+}
+
+TEST(RtfTextTest, NotesMoveBehindTheBodyAndListTextStays) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"{\\rtf1 Body{\\super\\chftn{\\*\\footnote\\pard{\\super\\chftn} Note one.}} more\\par}",
+       "{\\rtf1 Body{\\super[1]} more\\par\\par\\pard\\plain{[1] \\pard{\\super} Note one.}}"},
+      // Word's form, an endnote and a mark of the writer's own.
+      {"{\\rtf1 A{\\chftn {\\footnote\\ftnalt {\\chftn} End.}}B*{\\footnote Own.}}",
+       "{\\rtf1 A{[1]}B*\\par\\pard\\plain{[1] {} End.}\\par\\pard\\plain{[2] Own.}}"},
+      {"{\\rtf1 {\\listtext\\pard\\plain a)\\tab}Item{\\pntext\\f1 2.\\tab}x\\tab y}",
+       "{\\rtf1 {\\pard\\plain a) }Item{\\f1 2. }x\\tab y}"},
+      {"{\\rtf1 \\bin3 {\\fx}", "{\\rtf1 \\bin3 {\\fx}"},
+  };
+  for (const auto& [rtf, expected] : cases) EXPECT_EQ(MoveNotesAndKeepListText(rtf), expected) << rtf;
+}
+
 TEST(RtfTextTest, EveryUnicodeFallbackBecomesTheOneEscapeUnrtfSkips) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"r\\u233?sum", "r\\u233\\'3fsum"},
@@ -156,6 +210,41 @@ TEST(DocxTextTest, CellsLineBreaksEndnotesAndSecondCopiesOfDrawings) {
   EXPECT_EQ(out.Text(),
             "First line\nsecond line tabbed\n\ntwo paragraphs\tlast cell\n\nBox text\n\nSee the note[1]\n\n"
             "[1] At the end.");
+}
+
+// Lists take their numbers from the numbering part: lists that share a
+// definition count on together, an instance that restarts does so, levels
+// nest, bullets are not read; a run that holds only a blank separates words.
+TEST(DocxTextTest, ListNumbersAndBlankRuns) {
+  TempDir temp;
+  const auto item = [](const std::string& numId, int level, const std::string& text) {
+    return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"" + std::to_string(level) + "\"/><w:numId w:val=\"" + numId +
+           "\"/></w:numPr></w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+  };
+  const std::string body = item("4", 0, "first") + item("1", 0, "second") + item("1", 1, "deeper") +
+                           item("1", 0, "third") + item("2", 0, "again") + item("3", 0, "bullet") +
+                           "<w:p><w:r><w:t>that</w:t></w:r><w:r><w:t xml:space=\"preserve\"> </w:t></w:r>"
+                           "<w:r><w:t>\xE2\x80\x9C" "Copyright\xE2\x80\x9D</w:t></w:r><w:r><w:t xml:space=\"preserve\"> </w:t>"
+                           "</w:r><w:r><w:t>also</w:t></w:r></w:p>";
+  const std::string numbering =
+      "<w:numbering xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+      "<w:abstractNum w:abstractNumId=\"7\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"lowerLetter\"/>"
+      "<w:lvlText w:val=\"%1)\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/><w:numFmt w:val=\"lowerRoman\"/>"
+      "<w:lvlText w:val=\"%1.%2.\"/></w:lvl></w:abstractNum>"
+      "<w:abstractNum w:abstractNumId=\"8\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"*\"/>"
+      "</w:lvl></w:abstractNum>"
+      "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"7\"/></w:num>"
+      "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"7\"/><w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"5\"/>"
+      "</w:lvlOverride></w:num>"
+      "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"8\"/></w:num>"
+      "<w:num w:numId=\"4\"><w:abstractNumId w:val=\"7\"/><w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"1\"/>"
+      "</w:lvlOverride></w:num></w:numbering>";
+  ASSERT_TRUE(testing_support::WriteDocx(temp / "l.docx", WordDocumentXml(body), {{"word/numbering.xml", numbering}}));
+  TextBuilder out(1 << 20);
+  ASSERT_TRUE(ReadDocxFile(temp / "l.docx", out));
+  EXPECT_EQ(out.Text(),
+            "a) first\n\nb) second\n\nb.i. deeper\n\nc) third\n\ne) again\n\nbullet\n\n"
+            "that \xE2\x80\x9C" "Copyright\xE2\x80\x9D also");
 }
 
 }  // namespace
