@@ -119,6 +119,28 @@ TEST(HtmlTextTest, DeclaredCharsetPreformattedTextAndUnknownBytes) {
   }
 }
 
+// Old pages leave hundreds of tags open, and a text run may be longer than
+// libxml2's default limit: the whole text arrives. A page nested beyond
+// what any page needs is refused, never cut.
+TEST(HtmlTextTest, DeepPagesAndLongRunsArriveWholeOrAreRefused) {
+  std::string unclosed = "<html><body>";
+  for (int i = 0; i < 400; ++i) unclosed += "<font>Line " + std::to_string(i) + "<br>\n";
+  TextBuilder deep(1 << 20);
+  ASSERT_TRUE(HtmlToText(unclosed + "</body></html>", deep));
+  EXPECT_NE(deep.Text().find("Line 399"), std::string::npos) << "cut at " << deep.Text().substr(deep.Text().size() - 12);
+
+  const std::string run(10'000'100, 'x');
+  TextBuilder whole(16 << 20);
+  ASSERT_TRUE(HtmlToText("<html><body><p>" + run + "END</p></body></html>", whole));
+  EXPECT_EQ(whole.Produced(), run.size() + 3);
+  EXPECT_EQ(whole.Text().substr(whole.Text().size() - 4), "xEND");
+
+  std::string hostile = "<html><body>";
+  for (int i = 0; i < 5000; ++i) hostile += "<b>";
+  TextBuilder refused(1 << 20);
+  EXPECT_FALSE(HtmlToText(hostile + "the end</body></html>", refused));
+}
+
 TEST(RtfTextTest, EveryUnicodeFallbackBecomesTheOneEscapeUnrtfSkips) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"r\\u233?sum", "r\\u233\\'3fsum"},
@@ -156,6 +178,25 @@ TEST(DocxTextTest, CellsLineBreaksEndnotesAndSecondCopiesOfDrawings) {
   EXPECT_EQ(out.Text(),
             "First line\nsecond line tabbed\n\ntwo paragraphs\tlast cell\n\nBox text\n\nSee the note[1]\n\n"
             "[1] At the end.");
+}
+
+TEST(DocxTextTest, DeeplyNestedContentArrivesWholeOrTheDocumentIsRefused) {
+  TempDir temp;
+  auto nested = [](int depth, const std::string& text) {
+    std::string open, close;
+    for (int i = 0; i < depth; ++i) {
+      open += "<w:sdt><w:sdtContent>";
+      close += "</w:sdtContent></w:sdt>";
+    }
+    return open + "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>" + close;
+  };
+  ASSERT_TRUE(testing_support::WriteDocx(temp / "deep.docx", WordDocumentXml(nested(150, "deep paragraph"))));
+  TextBuilder out(1 << 20);
+  ASSERT_TRUE(ReadDocxFile(temp / "deep.docx", out));
+  EXPECT_EQ(out.Text(), "deep paragraph");
+  ASSERT_TRUE(testing_support::WriteDocx(temp / "hostile.docx", WordDocumentXml(nested(5000, "lost"))));
+  TextBuilder refused(1 << 20);
+  EXPECT_FALSE(ReadDocxFile(temp / "hostile.docx", refused)) << "refused, never cut";
 }
 
 }  // namespace
