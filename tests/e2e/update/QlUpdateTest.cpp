@@ -113,6 +113,7 @@ TEST(QlStartupUpdateCheck, AFeedThatTricklesNeitherHoldsHandOffsNorAnEndRequest)
   fs::copy_file(QLUPDATE_TEST_LIBRARY, toolFolder + "/" UPDATE_TOOL_LIBRARY_NAME,
                 fs::copy_options::overwrite_existing);
   // A manifest that takes hours at two bytes a second, never stalling.
+  std::ofstream(feed + "/ql-1.1.zip") << "not fetched";
   std::ofstream(feed + "/manifest.ini") << "[ql]\nVersion=1.1.0.0\nFile=ql-1.1.zip\n" << std::string(20000, ';') << "\n";
   ASSERT_TRUE(updater_test::RunQlFeed({"sign", dir / "feed.key", feed}, dir / "sign.out"));
   updater_test::FeedServer server(feed, dir / "server.out", {"--trickle", "manifest.ini"});

@@ -137,6 +137,8 @@ TEST_F(SendBatchTest, ACardPulledBeforeTheFlushKeepsEverySourceAndSaysSo) {
   ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
   EXPECT_EQ(texts[0], "The Quillet is not connected.") << "the device error";
   EXPECT_NE(texts[1].find("a.txt\nCaf\xC3\xA9: notes.txt\nThey were kept on the PC."), std::string::npos) << texts[1];
+  // Copied but never flushed: a command-line run names them on standard error.
+  EXPECT_EQ(window.Unconfirmed(), (std::vector<std::string>{a, b}));
 }
 
 TEST_F(SendBatchTest, DeleteAfterSendKeepsTheSourceOfADamagedCopy) {
