@@ -3,6 +3,7 @@
 // web page and Word package details.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,17 @@ TEST(DocxTextTest, DeeplyNestedContentArrivesWholeOrTheDocumentIsRefused) {
   ASSERT_TRUE(testing_support::WriteDocx(temp / "hostile.docx", WordDocumentXml(nested(5000, "lost"))));
   TextBuilder refused(1 << 20);
   EXPECT_FALSE(ReadDocxFile(temp / "hostile.docx", refused)) << "refused, never cut";
+}
+
+TEST(DocxTextTest, APackageThatUnpacksToMoreThan64MiBIsRefusedBeforeItIsRead) {
+  TempDir temp;
+  std::string body = "<w:p><w:r><w:t>" + std::string(65 << 20, 'a') + "</w:t></w:r></w:p>";
+  ASSERT_TRUE(testing_support::WriteDocx(temp / "bomb.docx", WordDocumentXml(body)));
+  std::string().swap(body);
+  EXPECT_LT(std::filesystem::file_size(temp / "bomb.docx"), 1u << 20) << "a small file on the disk";
+  TextBuilder out(1 << 20);
+  EXPECT_FALSE(ReadDocxFile(temp / "bomb.docx", out));
+  EXPECT_EQ(out.Produced(), 0u) << "nothing of it was read";
 }
 
 }  // namespace
