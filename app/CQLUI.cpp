@@ -177,7 +177,7 @@ bool CQLUI::ReceiveHandoffText(uint32_t code, const std::string& text, std::stri
   return true;
 }
 
-int CQLUI::SendHandedFiles(unsigned flags, const std::string& fileList, const std::string& targetFolder) {
+int CQLUI::SendHandedFiles(unsigned flags, const std::vector<std::string>& files, const std::string& targetFolder) {
   if (!IsReady() || handoffInProgress_) return 2;
   quiet_ = flags & 1;
   deleteAfterSend_ = flags & 2;
@@ -185,7 +185,7 @@ int CQLUI::SendHandedFiles(unsigned flags, const std::string& fileList, const st
   verifyRequested_ = flags & 8;
   handoffInProgress_ = true;
   lastBatchConfirmed_ = false;
-  bool sent = SendFileList(fileList, targetFolder);
+  bool sent = SendFileList(files, targetFolder);
   UpdateQueuedButton();
   quiet_ = deleteAfterSend_ = noProgress_ = verifyRequested_ = false;
   handoffInProgress_ = false;

@@ -6,6 +6,7 @@
 // (the "init" run, a send from the command line).
 #include <atomic>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <set>
 #include <memory>
@@ -34,6 +35,7 @@
 #include "send/PreviewPlayer.h"
 #include "send/SendOptions.h"
 #include "send/QueueDialogModel.h"
+#include "send/SendRules.h"
 #include "send/Sounds.h"
 #include "update/UpdateHost.h"
 
@@ -107,7 +109,7 @@ class CQLUI {
   void SetProgressFactory(ProgressFactory* factory) { progressFactory_ = factory; }
   bool SendSelection();
   // Sends files and folders to a device folder; true when a file was sent.
-  bool SendFileList(const std::string& fileList, const std::string& targetFolder);
+  bool SendFileList(const std::vector<std::string>& files, const std::string& targetFolder);
   int AddFileToBatch(const std::string& pcPath, const std::string& deviceFolder);
   // As AddFileToBatch for a path already known to be a regular file.
   int AddRegularFileToBatch(const std::string& path, const std::string& deviceFolder);
@@ -115,6 +117,9 @@ class CQLUI {
   // The files of the last request that did not reach the device (refused,
   // skipped, failed or not reached after a stop), in order.
   const std::vector<std::string>& NotSent() const { return notSent_; }
+  // The sources of the last batch whose copies the Quillet did not confirm
+  // (a failed flush, a card pulled, a damaged copy), in order.
+  const std::vector<std::string>& Unconfirmed() const { return unconfirmed_; }
   bool SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue, bool noCompletionSound, bool* allDone);
   const std::vector<std::string>& Batch() const { return batch_; }
   // Writes one PC file to a device folder; 1 to go on with the batch, 0 to stop.
@@ -122,12 +127,13 @@ class CQLUI {
                   const std::string* title, const std::string* name, bool useEx, bool protectedAudio);
   void BuildSendOptions(send::SendOptions& options, const std::string& source) const;
   // An absolute PC path: relative ones from the folder the program started in.
-  std::string ResolvePcPath(std::string path) const;
+  // The path is otherwise taken exactly as given: blanks are part of a name.
+  std::string ResolvePcPath(const std::string& path) const;
 
   // The hand-off from a second instance. Records are stored only while the
   // window is ready; the send answers 0 sent, 1 failed, 2 busy.
   bool ReceiveHandoffText(uint32_t code, const std::string& text, std::string& store);
-  int SendHandedFiles(unsigned flags, const std::string& fileList, const std::string& targetFolder);
+  int SendHandedFiles(unsigned flags, const std::vector<std::string>& files, const std::string& targetFolder);
   bool HandoffInProgress() const { return handoffInProgress_; }
 
   // A device may have arrived or left. A check asked for while the window is
@@ -309,7 +315,7 @@ class CQLUI {
   int UpdateSoftware(bool quiet);
   // The first file of a command-line list when it is firmware: sent to the
   // device here (1, with the outcome in `result`), else 0.
-  int TryInstallFirmwareFile(const std::string& fileList, int& result);
+  int TryInstallFirmwareFile(const std::vector<std::string>& files, int& result);
   void ShowFirmwareWait();
   void AwaitDisconnect();
   void ReportUpdated(bool restartNeeded);
@@ -342,6 +348,12 @@ class CQLUI {
   void StartGathering();
   // A FIFO, socket, device or broken link is left out with a message naming it.
   int SkipSpecialFile(const std::string& path);
+  // A folder of a sent tree that cannot be read is left out with a message naming it.
+  int SkipUnreadableFolder(const std::string& path);
+  // A device path as the user is shown it: from the card's root, with "\".
+  std::string ShownDevicePath(const std::string& devicePath) const;
+  // Removes the recordings kept for the batch, each file before its folder.
+  void ReleaseBatchRecordings();
   int SendTalkingBook(const std::string& source, const std::string& deviceFolder, send::SendOptions& options,
                       bool& sent);
   // Speaks a document into a ".wav" in a private folder of the temporary
@@ -424,6 +436,13 @@ class CQLUI {
   // The batch and what the progress callback reads of it.
   std::vector<std::string> batch_;
   std::vector<std::string> notSent_;
+  std::vector<std::string> unconfirmed_;
+  // The files this batch gave to the library, each with its source: a
+  // spoken document is sent as a recording that the check must find.
+  std::vector<std::pair<std::string, std::string>> batchSent_;
+  // The recordings of spoken documents (and their folders), kept until the
+  // batch is confirmed, so the read-back check compares the copy with them.
+  std::list<send::TempFileHolder> batchRecordings_;
   std::set<platform::PathIdentity> gatheredFolders_;
   // Device paths written by this batch (lower case) and the source of each,
   // so a second file under one device name is asked about.

@@ -376,7 +376,7 @@ void CQLUI::Retrieve() {
     bool copied = false;
     int goOn = RetrieveFile(DevicePathOf(name), folder, settings_.SyncNotes != 0, copied);
     if (copied) {
-      sounds_.PlaySound("tube.wav", 0, false, true);
+      sounds_.PlayCue("tube.wav");
       ++retrieved;
     }
     if (!goOn) break;

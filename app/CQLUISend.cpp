@@ -1,5 +1,6 @@
 // Sending: gathering PC files into the batch, walking the batch with its
 // progress window and sounds, and writing one file to the device.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -73,12 +74,12 @@ void CQLUI::SendSelectionFromWindow() {
   sendAudio_ = false;
 }
 
-bool CQLUI::SendFileList(const std::string& fileList, const std::string& targetFolder) {
+bool CQLUI::SendFileList(const std::vector<std::string>& files, const std::string& targetFolder) {
   // A firmware file named first goes to the device as firmware, not as a file.
-  if (int result = 0; TryInstallFirmwareFile(fileList, result)) return result != 0;
+  if (int result = 0; TryInstallFirmwareFile(files, result)) return result != 0;
   StartGathering();
   const size_t before = batch_.size();
-  for (const std::string& path : SplitFileList(fileList)) {
+  for (const std::string& path : files) {
     std::string full = ResolvePcPath(path);
     int goOn = platform::KindOfPath(full) == platform::PathKind::Folder ? AddFolderToBatch(full, targetFolder)
                                                                        : AddFileToBatch(full, targetFolder);
@@ -100,10 +101,8 @@ void CQLUI::StartGathering() {
   gatheredFolders_.clear();
 }
 
-std::string CQLUI::ResolvePcPath(std::string path) const {
-  size_t b = path.find_first_not_of(' ');
-  size_t e = path.find_last_not_of(' ');
-  path = b == std::string::npos ? std::string() : path.substr(b, e - b + 1);
+std::string CQLUI::ResolvePcPath(const std::string& path) const {
+  // Nothing is trimmed: "report.txt " is another file than "report.txt".
   if (path.empty() || path[0] == '/') return path;
   // Relative paths are taken from the folder the program started in.
   std::string base = workingFolder_.empty() ? ProgramUtilities::GetWorkingFolder() : workingFolder_;
@@ -113,7 +112,25 @@ std::string CQLUI::ResolvePcPath(std::string path) const {
 int CQLUI::SkipSpecialFile(const std::string& path) {
   notSent_.push_back(path);
   PromptOptions box = PromptOptions().Icon(PromptIcon::Warning).Buttons(PromptButtons::OkCancel);
-  return ShowMessage("'" + path + "' is not a regular file and was not sent.", box) == PromptResult::Cancel ? 0 : 1;
+  return ShowMessage("'" + platform::VisibleName(path) + "' is not a regular file and was not sent.", box) == PromptResult::Cancel ? 0 : 1;
+}
+
+std::string CQLUI::ShownDevicePath(const std::string& devicePath) const {
+  // The user knows the card's files by their device paths ("\\Books\\a.txt"),
+  // not by the folder the card is mounted on.
+  if (!deviceRoot_.empty() && devicePath.size() > deviceRoot_.size() &&
+      devicePath.compare(0, deviceRoot_.size(), deviceRoot_) == 0 && devicePath[deviceRoot_.size()] == '\\')
+    return devicePath.substr(deviceRoot_.size());
+  return devicePath;
+}
+
+int CQLUI::SkipUnreadableFolder(const std::string& path) {
+  notSent_.push_back(path);
+  PromptOptions box = PromptOptions().Icon(PromptIcon::Warning).Buttons(PromptButtons::OkCancel);
+  return ShowMessage("The folder '" + platform::VisibleName(path) + "' could not be read; its files were not sent.", box) ==
+                 PromptResult::Cancel
+             ? 0
+             : 1;
 }
 
 int CQLUI::AddFileToBatch(const std::string& pcPath, const std::string& deviceFolder) {
@@ -154,8 +171,12 @@ int CQLUI::AddFolderToBatch(const std::string& pcFolder, const std::string& devi
     return AddRegularFileToBatch(book, deviceFolder);
   std::string target =
       full == "/" ? deviceFolder : JoinPath(deviceFolder, send::MakeDeviceName(platform::NativeNamePart(full)));
+  // A folder that cannot be read (or read to its end) is named: its files
+  // would otherwise be left out without a word.
   std::error_code ec;
-  for (const fs::directory_entry& entry : fs::directory_iterator(full, ec)) {
+  fs::directory_iterator it(full, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const fs::directory_entry& entry = *it;
     std::string child = entry.path().string();
     int goOn;
     switch (KindOfEntry(entry)) {
@@ -167,6 +188,7 @@ int CQLUI::AddFolderToBatch(const std::string& pcFolder, const std::string& devi
     }
     if (!goOn) return 0;
   }
+  if (ec) return SkipUnreadableFolder(full);
   return 1;
 }
 
@@ -178,6 +200,8 @@ bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue,
   }
   if (!IsConnected()) forceQueue = true;
   batchTargets_.clear();
+  batchSent_.clear();
+  unconfirmed_.clear();
   if (!noProgress_ && progressFactory_) {
     progress_ = progressFactory_->Open(forceQueue ? "Queueing Files" : "Sending Files", true);
   }
@@ -215,6 +239,7 @@ bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue,
     if (sent) {
       sentAny = true;
       ++sentCount;
+      batchSent_.emplace_back(lastSentPath_, entry.source);
       // Sources go only once their copies are confirmed on the card.
       if (deleteAfter && !send::IsTalkingBookStart(entry.source)) sourcesToDelete.Add(entry.source, lastSentPath_);
     }
@@ -228,6 +253,7 @@ bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue,
     if (progress_) progress_->SetCaption("Storing the files on the Quillet");
     confirmed = ConfirmBatch(sourcesToDelete, deleteAfter, noCompletionSound);
   }
+  ReleaseBatchRecordings();
   progress_.reset();
   batchFolders_.clear();
   RefreshDeviceList();
@@ -261,10 +287,27 @@ bool CQLUI::ConfirmBatch(send::SourcesToDelete& sourcesToDelete, bool deleteAfte
     if (!noCompletionSound) sounds_.PlaySound(send::kSafeSound, 1);
     return true;
   }
+  // The user is told of the files as they chose them, not of the work files
+  // (a spoken document's recording) given to the library in their place.
+  send::BatchConfirmation shown = confirmation;
+  for (std::string& path : shown.unconfirmed) {
+    auto sent = std::find_if(batchSent_.begin(), batchSent_.end(), [&](const auto& s) { return s.first == path; });
+    if (sent != batchSent_.end()) path = sent->second;
+  }
+  unconfirmed_ = shown.unconfirmed;
+  if (!confirmation.listComplete) {
+    // Every file of the batch may be missing: each is named.
+    unconfirmed_.clear();
+    for (const auto& sent : batchSent_) unconfirmed_.push_back(sent.second);
+  }
   sounds_.StopSound();
   ShowDeviceError(-1, 0, false);
-  ShowMessage(send::UnconfirmedMessage(confirmation, !kept.empty()), PromptOptions().Icon(PromptIcon::Warning));
+  ShowMessage(send::UnconfirmedMessage(shown, !kept.empty()), PromptOptions().Icon(PromptIcon::Warning));
   return false;
+}
+
+void CQLUI::ReleaseBatchRecordings() {
+  while (!batchRecordings_.empty()) batchRecordings_.pop_back();
 }
 
 void CQLUI::BuildSendOptions(send::SendOptions& options, const std::string& source) const {
@@ -365,8 +408,9 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
     PromptOptions ask = PromptOptions().Caption("Confirm File Replace").Icon(PromptIcon::Question)
                             .Buttons(PromptButtons::YesNo).DefaultButton(1);
     if (ProgramUtilities::ShowMessageBox(prompter_,
-                                         "The Quillet file '" + devicePath + "'\nwas just written from '" +
-                                             written->second + "'.\nDo you wish to replace it with '" + source + "'?",
+                                         "The Quillet file '" + platform::VisibleName(ShownDevicePath(devicePath)) + "'\nwas just written from '" +
+                                             platform::VisibleName(written->second) + "'.\nDo you wish to replace it with '" +
+                                             platform::VisibleName(source) + "'?",
                                          ask.Foreground(handoffInProgress_)) != PromptResult::Yes) {
       return 1;
     }
@@ -404,7 +448,8 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
                             .Buttons(PromptButtons::YesNo).DefaultButton(1);
     // Asked even in quiet mode: a locked file is never replaced silently.
     if (ProgramUtilities::ShowMessageBox(prompter_,
-                                         "The Quillet file '" + devicePath + "'\nalready exists and is locked.\nDo you wish to replace it?",
+                                         "The Quillet file '" + platform::VisibleName(ShownDevicePath(devicePath)) +
+                                             "'\nalready exists and is locked.\nDo you wish to replace it?",
                                          ask.Foreground(handoffInProgress_)) != PromptResult::Yes) {
       return 1;
     }
@@ -423,7 +468,7 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
   if (note) {
     if (!send::IsNoteFile(source)) {
       PromptOptions box = PromptOptions().Buttons(PromptButtons::OkCancel);
-      return ShowMessage("The file '" + source + "' is not a valid note file.", box) == PromptResult::Cancel ? 0 : 1;
+      return ShowMessage("The file '" + platform::VisibleName(source) + "' is not a valid note file.", box) == PromptResult::Cancel ? 0 : 1;
     }
     result = device_.SendFile(sendPath, devicePath, nullptr, options.record, 1);
   } else if (useEx) {
@@ -456,7 +501,13 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
     return 0;
   }
   if (note) RecordNoteCopy(source, devicePath, NoteDirection::PcToDevice, settings_.SyncNotes != 0);
-  sounds_.PlaySound("tube.wav", 0, false, true);
+  if (speech) {
+    // The recording stays until the batch is confirmed: the check reads the
+    // copy back against it. Folder first, so the file goes first.
+    batchRecordings_.emplace_back().Hold(speechFolder.Release());
+    batchRecordings_.emplace_back().Hold(speechFile.Release());
+  }
+  sounds_.PlayCue("tube.wav");
   batchTargets_[targetKey] = source;
   sent = true;
   return 1;

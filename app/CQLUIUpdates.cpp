@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 #include "app/CQLUI.h"
 #include "device/UpdateToolLoader.h"
@@ -50,11 +52,36 @@ void ShowToolMessage(void* context, const char* text) {
   ProgramUtilities::ShowMessageBox(*static_cast<ToolMessages*>(context)->prompter, text ? text : "");
 }
 
+// Keeps the window answering while the update tool waits on the feed. After
+// a moment (three calls, about 300 ms) a progress window opens: the window
+// below is then disabled, so a hand-off is answered "busy" at once, and
+// events run at every call. Cancel, or a request to end the program, stops
+// the wait.
+class FeedWait {
+ public:
+  FeedWait(ProgressFactory* factory, std::function<bool()> stopRequested)
+      : factory_(factory), stopRequested_(std::move(stopRequested)) {}
+  static int32_t Call(void* self) { return static_cast<FeedWait*>(self)->GoOn() ? 0 : 1; }
+
+ private:
+  bool GoOn() {
+    if (stopRequested_()) return false;
+    if (!progress_ && factory_ && ++calls_ >= 3) progress_ = factory_->Open("Checking for Updates", true);
+    return !progress_ || progress_->Update(-1, -1);
+  }
+
+  ProgressFactory* factory_;
+  std::function<bool()> stopRequested_;
+  std::unique_ptr<ProgressWindow> progress_;
+  int calls_ = 0;
+};
+
 // One use of the update tool: given back on every path.
 class ToolUse {
  public:
-  ToolUse(update::UpdateHost& host, Prompter& prompter) : host_(host), messages_{&prompter} {
+  ToolUse(update::UpdateHost& host, Prompter& prompter, FeedWait& wait) : host_(host), messages_{&prompter} {
     tool_ = host_.CreateTool(&ShowToolMessage, &messages_);
+    if (tool_) tool_->SetWaitFunction(&FeedWait::Call, &wait);
   }
   ~ToolUse() {
     if (tool_) host_.ReleaseTool(tool_);
@@ -104,7 +131,8 @@ void CQLUI::RequestQuit() {
 
 int CQLUI::UpdateFirmware(bool quiet, bool* sent) {
   if (sent) *sent = false;
-  ToolUse tool(Updates(), prompter_);
+  FeedWait wait(progressFactory_, [this] { return StopRequested(); });
+  ToolUse tool(Updates(), prompter_, wait);
   if (!tool) {
     if (!quiet) ProgramUtilities::ShowMessageBox(prompter_, kUnableToStartTool);
     return 0;
@@ -162,9 +190,10 @@ void CQLUI::CheckFirmwareRequired() {
   if (sent) AwaitDisconnect();
 }
 
-int CQLUI::TryInstallFirmwareFile(const std::string& fileList, int& result) {
+int CQLUI::TryInstallFirmwareFile(const std::vector<std::string>& files, int& result) {
   result = 0;
-  const std::string path = update::FirstListEntry(fileList);
+  if (files.empty()) return 0;
+  const std::string& path = files.front();
   if (!update::IsFirmwareFileName(path, res::LoadString(res::IDS_FIRMWARE_SHORT_NAME))) return 0;
   result = Updates().SendFirmware(ResolvePcPath(path)) ? 1 : 0;
   if (result) {
@@ -208,7 +237,8 @@ void CQLUI::AwaitDisconnect() {
 }
 
 int CQLUI::UpdateSoftware(bool quiet) {
-  ToolUse tool(Updates(), prompter_);
+  FeedWait wait(progressFactory_, [this] { return StopRequested(); });
+  ToolUse tool(Updates(), prompter_, wait);
   if (!tool) {
     if (!quiet) ProgramUtilities::ShowMessageBox(prompter_, kUnableToStartTool);
     return 0;
@@ -249,7 +279,8 @@ void CQLUI::ReportUpdated(bool restartNeeded) {
 }
 
 void CQLUI::FinishUpdate() {
-  ToolUse tool(Updates(), prompter_);
+  FeedWait wait(progressFactory_, [this] { return StopRequested(); });
+  ToolUse tool(Updates(), prompter_, wait);
   if (!tool) return;
   int32_t status = 0;
   tool->FinishUpdate("ql", &status);
@@ -257,7 +288,8 @@ void CQLUI::FinishUpdate() {
 }
 
 int CQLUI::OfferReaderUpdate(uint32_t versionHigh, uint32_t versionLow) {
-  ToolUse tool(Updates(), prompter_);
+  FeedWait wait(progressFactory_, [this] { return StopRequested(); });
+  ToolUse tool(Updates(), prompter_, wait);
   if (!tool) return 0;
   tool->InitProgram("tlr", "Tomeline Reader", versionHigh, versionLow, 0);
   std::string reader = utilities_.GetReaderPath();

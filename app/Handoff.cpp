@@ -21,7 +21,8 @@ std::optional<uint32_t> HandoffReceiver::OnFrame(const HandoffFrame& frame, int 
       Stored s = stored_[connection];
       stored_[connection] = Stored{};
       // No stored list means it was refused: busy, and never a send of nothing.
-      int result = s.files.empty() ? 2 : window_.SendHandedFiles(frame.wparam, s.files, s.folder);
+      std::vector<std::string> files = platform::DecodeFileList(s.files);
+      int result = files.empty() ? 2 : window_.SendHandedFiles(frame.wparam, files, s.folder);
       stored_[connection].result = result;
       lastResult_ = result;
       if (frame.lparam != 0) return 0u;  // stands for the "done" event
@@ -70,10 +71,10 @@ int RunSecondInstance(const TransferCommandLine& line, const std::string& socket
   if (!client.Connect(socketPath)) {
     // The running instance has no window: it is sending from its own command
     // line, and files handed now would never be sent.
-    return line.fileList.empty() ? 0 : Busy();
+    return line.files.empty() ? 0 : Busy();
   }
 
-  if (line.mediaChange.empty() && !line.deviceChange && line.fileList.empty()) {
+  if (line.mediaChange.empty() && !line.deviceChange && line.files.empty()) {
     client.Post({platform::kBringToFront, 0, 0, {}});
     return 0;
   }
@@ -87,11 +88,12 @@ int RunSecondInstance(const TransferCommandLine& line, const std::string& socket
   }
   // The running instance started elsewhere: relative paths are made
   // absolute here, against this process's own folder.
-  std::string files;
+  std::vector<std::string> absolute;
   std::string here = platform::CurrentFolder();
-  for (const std::string& f : line.Files()) {
-    files += (f[0] == '/' || here.empty() ? f : here + "/" + f) + "\n";
+  for (const std::string& f : line.files) {
+    absolute.push_back(f[0] == '/' || here.empty() ? f : here + "/" + f);
   }
+  const std::string files = platform::EncodeFileList(absolute);
   // Both texts are stored before the send is asked for; a refused list means
   // the window is busy, and the send is not asked for at all.
   auto stored = client.Send({platform::kFileList, 0, 0, files});

@@ -16,6 +16,7 @@
 #include "app/WindowModule.h"
 #include "platform/ConfigStore.h"
 #include "platform/Signals.h"
+#include "platform/TextPath.h"
 #include "platform/SingleInstance.h"
 #include "shell/ShellIntegration.h"
 
@@ -67,7 +68,7 @@ bool DisplayAvailable() {
 
 bool NeedsToolkit(const TransferCommandLine& line) {
   if (!DisplayAvailable()) return false;
-  bool commandLineSend = !line.init && !line.uninit && !line.fileList.empty();
+  bool commandLineSend = !line.init && !line.uninit && !line.files.empty();
   return !(commandLineSend && line.quiet && line.noProgress);
 }
 
@@ -110,17 +111,20 @@ int RunTransfer(const TransferCommandLine& line, WindowSide* windows) {
   ShellFor(utilities, databaseTools).FollowProgram();
   window.SetUpdated(line.updated);
   if (!window.InitializeComponents()) return 1;
-  if (!line.fileList.empty()) {
+  if (!line.files.empty()) {
     window.SetQuiet(line.quiet);
     window.SetDeleteAfterSend(line.deleteAfterSend);
     window.SetVerifyCopies(line.verify);
     window.SetNoProgress(line.noProgress);
     if (windows) windows->BeginCommandLineSend(window);
-    if (!window.SendFileList(line.fileList, line.targetFolder)) exitCode = 1;
+    if (!window.SendFileList(line.files, line.targetFolder)) exitCode = 1;
     if (windows) windows->EndCommandLineSend(window);
     // Scripts and file managers learn here what did not reach the card.
     for (const std::string& path : window.NotSent()) {
-      std::fprintf(stderr, "Quillet Transfer: not sent: %s\n", path.c_str());
+      std::fprintf(stderr, "Quillet Transfer: not sent: %s\n", platform::VisibleName(path).c_str());
+    }
+    for (const std::string& path : window.Unconfirmed()) {
+      std::fprintf(stderr, "Quillet Transfer: not confirmed on the Quillet: %s\n", platform::VisibleName(path).c_str());
     }
   } else if (windows) {
     exitCode = windows->RunWindow(window, automation.get(), *store);
@@ -140,7 +144,7 @@ int RunProgram(int argc, char** argv) {
     for (const std::string& word : line.unknownSwitches) {
       std::fprintf(stderr, "Quillet Transfer: \"%s\" is not a switch of ql, nor a file or folder.\n", word.c_str());
     }
-    std::fprintf(stderr, "usage: ql [/q] [/del] [/noprogress] [/qlfolder \\FOLDER] FILE-OR-FOLDER...\n");
+    std::fprintf(stderr, "usage: ql [/q] [/del] [/noprogress] [/verify] [/qlfolder \\FOLDER] FILE-OR-FOLDER...\n");
     return 1;
   }
 

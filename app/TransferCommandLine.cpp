@@ -66,28 +66,13 @@ void TransferCommandLine::ParseArgument(const std::string& arg, bool last) {
       mediaLeft = false;
     }
     letterExpected = false;
-  } else {
-    fileList += arg;
-    fileList += '\n';
+  } else if (!arg.empty()) {
+    files.push_back(arg);  // an empty argument names nothing
   }
 }
 
 unsigned TransferCommandLine::HandoffFlags() const {
   return (quiet ? 1u : 0u) | (deleteAfterSend ? 2u : 0u) | (noProgress ? 4u : 0u) | (verify ? 8u : 0u);
-}
-
-std::vector<std::string> TransferCommandLine::Files() const { return SplitFileList(fileList); }
-
-std::vector<std::string> SplitFileList(const std::string& list) {
-  std::vector<std::string> files;
-  size_t start = 0;
-  while (start < list.size()) {
-    size_t end = list.find('\n', start);
-    if (end == std::string::npos) end = list.size();
-    if (end > start) files.push_back(list.substr(start, end - start));
-    start = end + 1;
-  }
-  return files;
 }
 
 }  // namespace app

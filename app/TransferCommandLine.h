@@ -20,7 +20,9 @@ struct TransferCommandLine {
   bool noProgress = false;
   std::string targetFolder;
   bool updated = false;
-  std::string fileList;  // each file followed by "\n"
+  // Every file or folder argument, exactly as given: nothing trimmed, and a
+  // line feed inside an argument is part of the name.
+  std::vector<std::string> files;
   bool quiet = false;
   bool deleteAfterSend = false;
   bool verify = false;  // read every copy back from the card ("verify")
@@ -37,11 +39,6 @@ struct TransferCommandLine {
   // Flag bits handed to the running instance: 1 quiet, 2 delete after send,
   // 4 no progress, 8 verify.
   unsigned HandoffFlags() const;
-  // The file list as separate paths.
-  std::vector<std::string> Files() const;
 };
-
-// Splits a "\n"-terminated file list into its paths (empty lines dropped).
-std::vector<std::string> SplitFileList(const std::string& list);
 
 }  // namespace app

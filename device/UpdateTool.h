@@ -31,7 +31,7 @@
 #define UPDATE_TOOL_LIBRARY_NAME "qlupdate.so"
 #define UPDATE_TOOL_FACTORY_NAME "CreateUpdateTool"
 #define UPDATE_TOOL_SETTINGS_NAME "update.ini"
-#define UPDATE_TOOL_INTERFACE_VERSION 1
+#define UPDATE_TOOL_INTERFACE_VERSION 2
 
 // Statuses (only ever appended to). 0 and 13 let the caller go on, 12 means
 // there is nothing to do, 1 is a refusal that is no failure (the tool's
@@ -53,9 +53,15 @@
                                       // this tool answers 0 for a file it fetched before
 #define UPDATE_BAD_ARGUMENT 14
 #define UPDATE_SHARED_FOLDER 15       // another program's folder holds it: it is updated with that program
+#define UPDATE_STOPPED 16             // the host's wait function asked to stop (Cancel, the program ends)
 
 // Shows one of the tool's messages to the user (the host's message box).
 typedef void (*UpdateMessageFunction)(void* context, const char* text);
+
+// Called on the caller's thread at least every 100 ms while a check or a
+// fetch waits on the feed, so the host can keep its window answering. A
+// non-zero answer stops the wait: the step ends with UPDATE_STOPPED.
+typedef int32_t (*UpdateWaitFunction)(void* context);
 
 class UpdateTool {
  public:
@@ -92,6 +98,8 @@ class UpdateTool {
   virtual void Release() = 0;
   // The text ShowMessage would show for a status (for logs and tests).
   virtual const char* MessageText(int32_t status) = 0;
+  // The function called while the tool waits on the feed (null: none).
+  virtual void SetWaitFunction(UpdateWaitFunction wait, void* context) = 0;
 
  protected:
   ~UpdateTool() = default;

@@ -16,8 +16,14 @@
 namespace platform {
 namespace {
 
+// A settings file holds a few kilobytes. One far larger is junk that must
+// not fill the memory nor be written back.
+constexpr size_t kMaxSettingsFile = 1 << 20;
+
 // The bytes of a regular file; empty for anything else or on a read error.
-std::string ReadRegularFile(const std::string& path) {
+// `tooLarge` is set, and nothing kept, when it holds more than `limit` bytes.
+std::string ReadRegularFile(const std::string& path, size_t limit, bool& tooLarge) {
+  tooLarge = false;
   std::string bytes;
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return bytes;
@@ -25,8 +31,14 @@ std::string ReadRegularFile(const std::string& path) {
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     char piece[8192];
     ssize_t n;
-    while ((n = read(fd, piece, sizeof piece)) > 0) bytes.append(piece, static_cast<size_t>(n));
-    if (n < 0) bytes.clear();
+    while ((n = read(fd, piece, sizeof piece)) > 0) {
+      bytes.append(piece, static_cast<size_t>(n));
+      if (bytes.size() > limit) {
+        tooLarge = true;
+        break;
+      }
+    }
+    if (n < 0 || tooLarge) std::string().swap(bytes);
   }
   close(fd);
   return bytes;
@@ -166,7 +178,15 @@ class FileConfigStore : public ConfigStore {
   };
 
   void Load() {
-    std::istringstream in(AsUtf8(ReadRegularFile(path_)));
+    bool tooLarge = false;
+    std::string bytes = ReadRegularFile(path_, kMaxSettingsFile, tooLarge);
+    if (tooLarge) {
+      // Set aside where the user can still look at it; the defaults are
+      // used, and the next write makes a fresh file.
+      std::rename(path_.c_str(), (path_ + ".bad").c_str());
+      return;
+    }
+    std::istringstream in(AsUtf8(std::move(bytes)));
     std::string raw, group;
     while (std::getline(in, raw)) {
       if (!raw.empty() && raw.back() == '\r') raw.pop_back();

@@ -28,7 +28,8 @@ class ConfigStore {
 // Backslashes are stored as they are, so device paths stay readable. Blanks
 // around names and values do not count ("Sounds=0 " is 0). Nothing here ever
 // reports to the user: an unreadable file or a bad line reads as missing, a
-// failed write is the result of Flush.
+// failed write is the result of Flush. A file of more than 1 MiB is not
+// read: it is renamed "<name>.bad" and every value reads as missing.
 std::unique_ptr<ConfigStore> OpenFileConfigStore(const std::string& path);
 
 // The settings file of the current user: $XDG_CONFIG_HOME/OVR/Quillet Transfer/settings.ini.

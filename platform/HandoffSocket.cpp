@@ -50,7 +50,7 @@ bool WriteAll(int fd, const std::string& data) {
 
 std::string Encode(const HandoffFrame& f) {
   std::string out;
-  bool text = f.code == kFileList || f.code == kTargetFolder || f.code == kMediaChange;
+  bool text = f.code == kTargetFolder || f.code == kMediaChange;
   uint32_t length = static_cast<uint32_t>(f.payload.size() + (text ? 1 : 0));
   PutU32(out, f.code);
   PutU32(out, f.wparam);
@@ -68,6 +68,27 @@ std::string AnswerBytes(uint32_t v) {
 }
 
 }  // namespace
+
+std::string EncodeFileList(const std::vector<std::string>& paths) {
+  std::string out;
+  for (const std::string& p : paths) {
+    out += p;
+    out += '\0';
+  }
+  return out;
+}
+
+std::vector<std::string> DecodeFileList(const std::string& payload) {
+  std::vector<std::string> paths;
+  size_t start = 0;
+  while (start < payload.size()) {
+    size_t end = payload.find('\0', start);
+    if (end == std::string::npos) end = payload.size();
+    if (end > start) paths.emplace_back(payload, start, end - start);
+    start = end + 1;
+  }
+  return paths;
+}
 
 bool HandoffAnswersAtOnce(uint32_t code) {
   return code == kFileList || code == kTargetFolder || code == kLastResult;
@@ -194,8 +215,9 @@ void HandoffServer::ReadFrom(Connection& c) {
     }
     if (c.buffer.size() < kHeader + length) return;
     f.payload.assign(c.buffer, kHeader, length);
-    // Texts end at their first NUL, whatever the length says.
-    if (size_t nul = f.payload.find('\0'); nul != std::string::npos) f.payload.resize(nul);
+    // Texts end at their first NUL, whatever the length says; the file list
+    // is made of NUL-ended paths and is split by its reader.
+    if (size_t nul = f.payload.find('\0'); nul != std::string::npos && f.code != kFileList) f.payload.resize(nul);
     if (waitCheck_ && waitCheck_(f)) return;
     c.buffer.erase(0, kHeader + length);
 

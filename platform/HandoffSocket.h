@@ -14,6 +14,7 @@
 #include <list>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -25,7 +26,7 @@ enum HandoffCode : uint32_t {
   kMediaChange = 0x8067,   // payload: the volume path; wparam 1 when the medium left
   kDeviceCheck = 0x8068,
   kLastResult = 0x8069,
-  kFileList = 0xA55AA55A,  // payload: "\n"-terminated paths, NUL-terminated
+  kFileList = 0xA55AA55A,  // payload: paths, each followed by a NUL (see EncodeFileList)
   kTargetFolder = 0xA55AA55B,
 };
 
@@ -38,6 +39,12 @@ struct HandoffFrame {
   uint32_t lparam = 0;
   std::string payload;  // without the terminating NUL
 };
+
+// The file list of a hand-off: each path followed by a NUL, the one byte a
+// path cannot hold, so a name with a line feed or any other byte but "/"
+// stays one path. Decoding drops empty entries.
+std::string EncodeFileList(const std::vector<std::string>& paths);
+std::vector<std::string> DecodeFileList(const std::string& payload);
 
 // Whether a frame code is answered at once (see above).
 bool HandoffAnswersAtOnce(uint32_t code);

@@ -62,4 +62,16 @@ std::string TrimBlanks(std::string_view text) {
   return std::string(text.substr(b, text.find_last_not_of(" \t\r\n") - b + 1));
 }
 
+std::string VisibleName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20) AppendUtf8(out, 0x2400 + byte);
+    else if (byte == 0x7F) AppendUtf8(out, 0x2421);
+    else out += c;
+  }
+  return out;
+}
+
 }  // namespace platform

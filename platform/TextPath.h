@@ -18,6 +18,11 @@ std::string NativeNamePart(std::string_view path);
 // The text without the blanks, tabs and line ends around it.
 std::string TrimBlanks(std::string_view text);
 
+// A name as it is shown in a message: each control character (C0 and DEL)
+// becomes its visible Unicode picture (U+2400 to U+241F, U+2421), so a line
+// feed or an escape inside a file name can neither hide nor forge a line.
+std::string VisibleName(std::string_view name);
+
 // True for "\" and "/", the separators path texts may use.
 inline bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 

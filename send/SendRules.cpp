@@ -7,14 +7,16 @@
 
 namespace send {
 
-std::string EncodeEntry(const BatchEntry& e) { return e.source + "\n" + e.deviceFolder + "\n" + (e.useEx ? "1" : "0"); }
+std::string EncodeEntry(const BatchEntry& e) {
+  return e.source + '\0' + e.deviceFolder + '\0' + (e.useEx ? "1" : "0");
+}
 
 BatchEntry DecodeEntry(const std::string& text) {
   BatchEntry e;
-  size_t first = text.find('\n');
+  size_t first = text.find('\0');
   e.source = text.substr(0, first);
   if (first != std::string::npos) {
-    size_t second = text.find('\n', first + 1);
+    size_t second = text.find('\0', first + 1);
     e.deviceFolder = text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
   }
   e.useEx = !text.empty() && text.back() == '1';

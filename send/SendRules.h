@@ -3,6 +3,7 @@
 // talking-book start files, and the progress tones.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace send {
@@ -17,7 +18,8 @@ struct BatchEntry {
   bool operator==(const BatchEntry&) const = default;
 };
 
-// The batch's text form: source, line feed, folder, line feed, "1" or "0".
+// The batch's text form: source, NUL, folder, NUL, "1" or "0". NUL is the one
+// byte a PC path cannot hold, so every name survives the round trip.
 std::string EncodeEntry(const BatchEntry& entry);
 BatchEntry DecodeEntry(const std::string& text);
 
@@ -86,6 +88,8 @@ class TempFileHolder {
   TempFileHolder& operator=(const TempFileHolder&) = delete;
   void Hold(std::string path) { path_ = std::move(path); }
   const std::string& Path() const { return path_; }
+  // Gives the file up without removing it; returns its path.
+  std::string Release() { return std::exchange(path_, std::string()); }
 
  private:
   std::string path_;

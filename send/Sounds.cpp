@@ -5,10 +5,15 @@
 
 namespace send {
 
+Sounds::Sounds(device::EngineBindings& engines, const long& soundsOn, std::string soundsFolder)
+    : Sounds([&engines] { return engines.Murmex(); }, soundsOn, std::move(soundsFolder)) {}
+
 bool Sounds::PlaySound(const std::string& name, int form, bool stopFirst, bool wait) {
-  MurmexEngine* engine = engines_.Murmex();
+  MurmexEngine* engine = engine_();
   if (soundsOn_ && observer_) observer_(name, form, wait);
   if (!soundsOn_ || !engine) return false;
+  lastStarted_ = name;
+  toneSounding_ = false;
   engine->SetRate(100);
   std::string path = folder_ + "/" + name;
   if (form != 0) {
@@ -20,11 +25,23 @@ bool Sounds::PlaySound(const std::string& name, int form, bool stopFirst, bool w
 }
 
 void Sounds::StopSound() {
-  if (MurmexEngine* engine = engines_.Murmex(); soundsOn_ && engine) engine->StopSound();
+  toneSounding_ = false;
+  if (MurmexEngine* engine = engine_(); soundsOn_ && engine) engine->StopSound();
+}
+
+bool Sounds::SoundActive(MurmexEngine& engine) const {
+  uint32_t status = 0;
+  return engine.GetStatus(&status) >= 0 && (status & MURMEX_STATUS_SOUND_ACTIVE) != 0;
+}
+
+bool Sounds::PlayCue(const std::string& name) {
+  MurmexEngine* engine = engine_();
+  if (soundsOn_ && engine && name == lastStarted_ && SoundActive(*engine)) return false;
+  return PlaySound(name, 0);
 }
 
 void Sounds::WaitForSound() {
-  MurmexEngine* engine = engines_.Murmex();
+  MurmexEngine* engine = engine_();
   if (!soundsOn_ || !engine) return;
   for (;;) {
     uint32_t status = 0;
@@ -35,8 +52,10 @@ void Sounds::WaitForSound() {
 
 void Sounds::PlayProgressTone(int percent) {
   if (percent == -1) {
+    // Only a tone is cut here: the cue of the file before goes on playing
+    // while the next file starts.
     lastTone_ = -1;
-    StopSound();
+    if (toneSounding_) StopSound();
     return;
   }
   if (!soundsOn_) return;
@@ -44,10 +63,11 @@ void Sounds::PlayProgressTone(int percent) {
   if (tone == lastTone_) return;
   lastTone_ = tone;
   PlaySound(std::string(kToneNames[tone]) + ".wav", 1);
+  toneSounding_ = true;
 }
 
 void Sounds::DoPendingWork() {
-  if (MurmexEngine* engine = engines_.Murmex()) engine->DoPendingWork();
+  if (MurmexEngine* engine = engine_()) engine->DoPendingWork();
 }
 
 }  // namespace send

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+class MurmexEngine;
+
 namespace device {
 class EngineBindings;
 }
@@ -14,14 +16,20 @@ namespace send {
 class Sounds {
  public:
   // `soundsOn` is the live setting; the engine may not be there (then nothing plays).
-  Sounds(device::EngineBindings& engines, const long& soundsOn, std::string soundsFolder)
-      : engines_(engines), soundsOn_(soundsOn), folder_(std::move(soundsFolder)) {}
+  using EngineSource = std::function<MurmexEngine*()>;
+  Sounds(EngineSource engine, const long& soundsOn, std::string soundsFolder)
+      : engine_(std::move(engine)), soundsOn_(soundsOn), folder_(std::move(soundsFolder)) {}
+  Sounds(device::EngineBindings& engines, const long& soundsOn, std::string soundsFolder);
 
   // Plays a file of the Sounds folder ("tube.wav"). Form 1 loads and starts
   // it (stopping the sound playing first when asked); form 0 plays it at
   // once, waiting for its end when asked. True when it started.
   bool PlaySound(const std::string& name, int form, bool stopFirst = false, bool wait = false);
   void StopSound();
+  // A cue that tells how the work goes ("tube.wav" after each file): started
+  // without waiting, and not started again while the same cue still plays,
+  // so cues never pace the work nor pile up. True when it started.
+  bool PlayCue(const std::string& name);
   // Returns when the sound playing has ended.
   void WaitForSound();
   // The rising tones of a file's progress; -1 forgets the last tone and stops.
@@ -36,10 +44,14 @@ class Sounds {
   void SetObserver(Observer observer) { observer_ = std::move(observer); }
 
  private:
-  device::EngineBindings& engines_;
+  bool SoundActive(MurmexEngine& engine) const;
+
+  EngineSource engine_;
   const long& soundsOn_;
   std::string folder_;
   int lastTone_ = -1;
+  std::string lastStarted_;    // the name of the sound started last
+  bool toneSounding_ = false;  // the sound started last is a progress tone
   Observer observer_;
 };
 

@@ -32,8 +32,9 @@ namespace {
 // SIGTERM or SIGINT while the window runs: the window ends as Close does. A
 // running send stops at its next progress event (the controller sees the same
 // flag), open dialogs are ended, and the settings are saved at once, so that
-// even a box that cannot be ended from here loses nothing: after a few
-// seconds the process ends by itself.
+// even a box that cannot be ended from here loses nothing: after a second
+// and a half the process ends by itself, within the two seconds a session
+// gives a program that is asked to end.
 class TerminationWatch {
  public:
   TerminationWatch(MainWindow& frame, app::CQLUI& window, platform::ConfigStore& store)
@@ -54,7 +55,7 @@ class TerminationWatch {
       else dialog->Hide();
     }
     if (frame_.IsModal()) frame_.CloseWindow();
-    if (deadline_.Time() > 3000) std::_Exit(0);
+    if (deadline_.Time() > 1500) std::_Exit(0);
   }
 
  private:

@@ -16,7 +16,6 @@ bool NeedsFirmwareUpdate(const std::string& versionText) {
   return high < kMinimumFirmwareHigh || (high == kMinimumFirmwareHigh && low < kMinimumFirmwareLow);
 }
 
-std::string FirstListEntry(const std::string& fileList) { return fileList.substr(0, fileList.find('\n')); }
 
 bool IsFirmwareFileName(const std::string& path, const std::string& prefix) {
   size_t cut = path.find_last_of("\\/:");

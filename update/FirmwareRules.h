@@ -22,9 +22,6 @@ VersionWords SplitVersion(const std::string& text);
 // as signed 32-bit values, as the device reports them).
 bool NeedsFirmwareUpdate(const std::string& versionText);
 
-// The first entry of a command-line file list (the text up to its first line feed).
-std::string FirstListEntry(const std::string& fileList);
-
 // A firmware file: its name (after the last "\", "/" or ":") begins with
 // `prefix` and its extension (from the last ".") is "._zz", both without
 // regard to case.

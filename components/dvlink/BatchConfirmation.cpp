@@ -75,8 +75,10 @@ Status FlushFileSystem(const std::string& root) {
   return Status::Ok();
 }
 
-std::string VerifyCopy(const BatchFile& file, const std::function<bool(uint64_t)>& progress, bool& cancelled) {
+std::string VerifyCopy(const BatchFile& file, const std::function<bool(uint64_t)>& progress, bool& cancelled,
+                       bool& copyBad) {
   cancelled = false;
+  copyBad = false;
   const std::string name = "'" + NameOf(file.pcPath) + "'";
   const std::string stopped = "The check of " + name + " was cancelled.";
   SourceIdentity now;
@@ -94,6 +96,7 @@ std::string VerifyCopy(const BatchFile& file, const std::function<bool(uint64_t)
       ssize_t n = ReadFull(copy, card.data(), card.size(), offset);
       if (n < 0) {
         why = "The copy of " + name + " cannot be read back from the Quillet.";
+        copyBad = true;
         break;
       }
       if (n == 0) break;
@@ -105,7 +108,10 @@ std::string VerifyCopy(const BatchFile& file, const std::function<bool(uint64_t)
         break;
       }
     }
-    if (why.empty() && hash.Finish() != file.digest) why = "The copy of " + name + " on the Quillet is damaged.";
+    if (why.empty() && hash.Finish() != file.digest) {
+      why = "The copy of " + name + " on the Quillet is damaged.";
+      copyBad = true;
+    }
   } else {
     int source = open(file.pcPath.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
@@ -113,6 +119,7 @@ std::string VerifyCopy(const BatchFile& file, const std::function<bool(uint64_t)
       why = name + " cannot be read on the PC.";
     } else if (fstat(copy, &st) != 0 || static_cast<uint64_t>(st.st_size) != file.length) {
       why = "The copy of " + name + " on the Quillet has the wrong size.";
+      copyBad = true;
     } else {
       std::vector<char> pc(bufferSize);
       uint64_t done = 0;
@@ -120,12 +127,18 @@ std::string VerifyCopy(const BatchFile& file, const std::function<bool(uint64_t)
         size_t want = static_cast<size_t>(std::min<uint64_t>(bufferSize, file.length - done));
         ssize_t a = ReadFull(copy, card.data(), want, static_cast<off_t>(done));
         ssize_t b = ReadFull(source, pc.data(), want, static_cast<off_t>(file.start + done));
-        if (a != static_cast<ssize_t>(want) || b != static_cast<ssize_t>(want)) {
+        if (a != static_cast<ssize_t>(want)) {
           why = "The copy of " + name + " cannot be read back from the Quillet.";
+          copyBad = true;
+          break;
+        }
+        if (b != static_cast<ssize_t>(want)) {
+          why = name + " cannot be read on the PC.";
           break;
         }
         if (std::memcmp(card.data(), pc.data(), want) != 0) {
           why = "The copy of " + name + " on the Quillet is damaged.";
+          copyBad = true;
           break;
         }
         done += want;

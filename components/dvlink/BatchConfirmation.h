@@ -79,7 +79,9 @@ Status FlushFileSystem(const std::string& root);
 // Reads the copy back from the medium and compares it; an empty text when it
 // matches, else why not, in words for the user. `progress` hears the bytes
 // of the copy read so far, at least for every MiB; when it answers false
-// the check stops and `cancelled` is set.
-std::string VerifyCopy(const BatchFile& file, const std::function<bool(uint64_t)>& progress, bool& cancelled);
+// the check stops and `cancelled` is set. `copyBad` is set when the copy
+// itself is at fault (damaged, of the wrong size, unreadable), not the source.
+std::string VerifyCopy(const BatchFile& file, const std::function<bool(uint64_t)>& progress, bool& cancelled,
+                       bool& copyBad);
 
 }  // namespace dvlink

@@ -293,7 +293,7 @@ Status Library::Rename(const std::string& path, const std::string& newName, bool
   Status s = ResolveExisting(path, p);
   if (!s.ok()) return s;
   if (folder && !p.isFolder) return Fail(DV_ERR_NOT_A_FOLDER);
-  if (!folder && p.isFolder) return Fail(DV_ERR_NOT_A_FILE);
+  if (!folder && p.isFolder) return NotAFile(DeviceText(p.realNames));
   if (p.realNames.empty()) return Fail(DV_ERR_BAD_PARAMETER, "The root of the Quillet cannot be renamed.");
   if (!IsValidNewName(newName) || IsHiddenName(newName, p.realNames.size() == 1))
     return Fail(DV_ERR_BAD_PARAMETER, "'" + newName + "' is not a valid name.");
@@ -347,7 +347,7 @@ Status Library::RemoveFile(const std::string& path) {
   ResolvedPath p;
   Status s = ResolveExisting(path, p);
   if (!s.ok()) return s;
-  if (p.isFolder) return Fail(DV_ERR_NOT_A_FILE);
+  if (p.isFolder) return NotAFile(DeviceText(p.realNames));
   if (attributes_.Get(p.Key()).flags & DV_FLAG_LOCKED) return Fail(DV_ERR_LIBRARY, "The file is locked.");
   struct stat st {};
   lstat(p.native.c_str(), &st);
@@ -394,7 +394,7 @@ Status Library::Lock(const std::string& path, bool lock, bool folder) {
   Status s = ResolveExisting(path, p);
   if (!s.ok()) return s;
   if (folder && !p.isFolder) return Fail(DV_ERR_NOT_A_FOLDER);
-  if (!folder && p.isFolder) return Fail(DV_ERR_NOT_A_FILE);
+  if (!folder && p.isFolder) return NotAFile(DeviceText(p.realNames));
   if (p.realNames.empty()) return Fail(DV_ERR_BAD_PARAMETER, "The root of the Quillet cannot be locked.");
   StoredAttributes a = attributes_.Get(p.Key());
   a.flags = lock ? (a.flags | DV_FLAG_LOCKED) : (a.flags & ~DV_FLAG_LOCKED);
@@ -505,7 +505,7 @@ Status Library::CanBeFiltered(const std::string& pcPath, bool ranged) {
     return Fail(DV_ERR_LIBRARY, "The file '" + pcPath + "' is sent without a range.");
   struct stat st {};
   if (stat(pcPath.c_str(), &st) != 0) return Fail(DV_ERR_LIBRARY, "The file '" + pcPath + "' was not found.");
-  if (S_ISDIR(st.st_mode)) return Fail(DV_ERR_NOT_A_FILE);
+  if (S_ISDIR(st.st_mode)) return NotAFile(pcPath);
   if (kind == FileKind::Unsupported)
     return Fail(DV_ERR_LIBRARY, "The file '" + pcPath + "' cannot be sent to the Quillet.");
   return Status::Ok();
@@ -558,6 +558,17 @@ Status Library::UpdateDevice(const std::string& firmwarePath) {
   if (s.ok()) s = FlushFileSystem(device_.root);
   if (writer.CardRemoved()) ForgetDevice();
   return s;
+}
+
+bool Library::RemoveBadCopy(const std::string& cardPath) {
+  const std::string prefix = device_.root + "/";
+  if (!usingOutputFolder_ && device_.handle != 0 && cardPath.rfind(prefix, 0) == 0) {
+    std::string devicePath = "\\" + cardPath.substr(prefix.size());
+    std::replace(devicePath.begin(), devicePath.end(), '/', '\\');
+    recent_.reset();
+    if (RemoveFile(devicePath).ok()) return true;
+  }
+  return unlink(cardPath.c_str()) == 0;
 }
 
 Status Library::ConfirmBatch(bool verify, std::vector<std::string>& unconfirmed) {
@@ -613,9 +624,12 @@ Status Library::ConfirmBatch(bool verify, std::vector<std::string>& unconfirmed)
   bool cancelled = false;
   for (const BatchFile& f : batch.Files()) {
     // Once cancelled, the files not read stay unconfirmed.
-    std::string why = cancelled ? std::string("not checked") : VerifyCopy(f, progress, cancelled);
+    bool copyBad = false;
+    std::string why = cancelled ? std::string("not checked") : VerifyCopy(f, progress, cancelled, copyBad);
     before += f.length;
     if (why.empty()) continue;
+    // A bad copy must not be played as if it were whole: it leaves the card.
+    if (copyBad && RemoveBadCopy(f.cardPath)) why += " It was removed from the Quillet.";
     unconfirmed.push_back(f.pcPath);
     if (first.empty()) first = why;
   }

@@ -85,6 +85,9 @@ class Library {
   Status RequireCard(bool sendTarget = false);
   void SelectDevice(const FoundDevice& device);
   void ForgetDevice();
+  // Takes a copy that failed the read-back check off the card (with its
+  // attributes); true when it is gone.
+  bool RemoveBadCopy(const std::string& cardPath);
   Status Resolve(const std::string& path, ResolvedPath& out);
   // A card must be there; then as Resolve.
   Status ResolveOnCard(const std::string& path, ResolvedPath& out);

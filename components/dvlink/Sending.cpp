@@ -107,7 +107,7 @@ Status Library::Send(const SendRequest& r) {
 
   struct stat source {};
   if (stat(r.pcPath.c_str(), &source) != 0) return Fail(DV_ERR_LIBRARY, "The file '" + r.pcPath + "' was not found.");
-  if (S_ISDIR(source.st_mode)) return Fail(DV_ERR_NOT_A_FILE);
+  if (S_ISDIR(source.st_mode)) return NotAFile(r.pcPath);
   // A FIFO or a device would block the caller in open(): regular files only.
   if (!S_ISREG(source.st_mode)) return Fail(DV_ERR_NOT_A_FILE, "'" + r.pcPath + "' is not a regular file.");
   const FileKind kind = r.note ? FileKind::Braille : KindOfFile(r.pcPath);  // notes are kept byte for byte
@@ -119,7 +119,7 @@ Status Library::Send(const SendRequest& r) {
     s = Resolve(r.devicePath, target);
     if (!s.ok()) return s;
   }
-  if (target.realNames.empty() || (target.exists && target.isFolder)) return Fail(DV_ERR_NOT_A_FILE);
+  if (target.realNames.empty() || (target.exists && target.isFolder)) return NotAFile(r.devicePath);
   if (!target.exists && !IsValidNewName(target.Name()))
     return Fail(DV_ERR_BAD_PARAMETER, "'" + target.Name() + "' is not a valid file name.");
   const std::string key = target.Key();

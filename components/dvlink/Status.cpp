@@ -35,6 +35,10 @@ Status Fail(int code, std::string text) {
   return s;
 }
 
+Status NotAFile(const std::string& name) {
+  return Fail(DV_ERR_NOT_A_FILE, "Function requires a file, but a folder was specified: '" + name + "'.");
+}
+
 int PlatformErrorNumber(int err) {
   switch (err) {
     case ENOSPC:

@@ -19,6 +19,8 @@ struct Status {
 
 // A failure with the contract's standard text for the code, or `text`.
 Status Fail(int code, std::string text = {});
+// Error 7 naming the folder that was given where a file belongs.
+Status NotAFile(const std::string& name);
 // A failure of the operating system: error 1, the platform number for the
 // errno as sub-code and "what: reason" as text.
 Status SystemFail(int err, const std::string& what);

@@ -14,9 +14,12 @@
 namespace filters {
 namespace {
 
-// A part larger than this when unpacked is refused: a small hostile package
-// must not fill the memory.
-constexpr zip_uint64_t kMaxPartSize = 512ull << 20;
+// A part larger than this when unpacked is refused before it is read: a
+// small hostile package must not fill the memory (the document part of a
+// thousand-page book is some tens of megabytes).
+constexpr zip_uint64_t kMaxPartSize = 64ull << 20;
+// Elements nested deeper than this make the document refused.
+constexpr int kMaxDepth = 4096;
 
 // Parts with text are parsed keeping text that is only white space: a run
 // of a single blank between two words must not be lost.
@@ -192,6 +195,7 @@ class DocumentWalker {
   }
 
   void Body(const pugi::xml_node& node) { Walk(node, 0); }
+  bool TooDeep() const { return tooDeep_; }
 
   // The notes in the order the body refers to them.
   void Notes(std::map<std::string, pugi::xml_node>& notes) {
@@ -212,7 +216,11 @@ class DocumentWalker {
 
  private:
   void Walk(const pugi::xml_node& node, int depth) {
-    if (depth > 256) return;  // nesting no document needs
+    // Nesting no document needs makes the document refused, never cut.
+    if (depth > kMaxDepth) {
+      tooDeep_ = true;
+      return;
+    }
     for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
       if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
         if (inText_) out_.Words(n.value());
@@ -285,6 +293,7 @@ class DocumentWalker {
   bool inNote_ = false;
   bool noteOpening_ = false;
   int cellDepth_ = 0;
+  bool tooDeep_ = false;
   std::vector<std::string> referenced_;
 };
 
@@ -323,7 +332,7 @@ bool ReadPackage(zip_t* zip, TextBuilder& out) {
 
   walker.Body(body);
   walker.Notes(notes);
-  return true;
+  return !walker.TooDeep();
 }
 
 }  // namespace

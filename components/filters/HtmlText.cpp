@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <libxml/HTMLparser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,30 @@ bool DeclaresCharset(const std::string& bytes) {
   std::string head = bytes.substr(0, 4096);
   for (char& c : head) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   return head.find("charset") != std::string::npos || head.find("encoding=") != std::string::npos;
+}
+
+// Elements nested deeper than this make the page refused, never cut: old
+// pages that leave hundreds of <font> tags open stay well inside it, and the
+// tree of a hostile page stays small.
+constexpr int kMaxDepth = 4096;
+
+// libxml2 stops at depth 256 and at text runs of 10,000,000 bytes unless it
+// is told that large input is expected, and then it has no depth limit: the
+// parse is stopped here at kMaxDepth instead, and the page refused.
+struct DepthGuard {
+  startElementSAXFunc start = nullptr;
+  bool tooDeep = false;
+};
+
+void GuardedStartElement(void* user, const xmlChar* name, const xmlChar** attributes) {
+  auto* ctxt = static_cast<htmlParserCtxtPtr>(user);
+  auto* guard = static_cast<DepthGuard*>(ctxt->_private);
+  if (ctxt->nodeNr >= kMaxDepth) {
+    guard->tooDeep = true;
+    xmlStopParser(ctxt);
+    return;
+  }
+  guard->start(user, name, attributes);
 }
 
 class Walker {
@@ -69,8 +94,12 @@ class Walker {
       if (NameIs(n, "li")) ListLabel(n);
       const bool pre = NameIs(n, "pre") || NameIs(n, "textarea") || NameIs(n, "listing");
       if (pre) ++pre_;
-      // libxml2 limits the depth it builds; this guards the walk all the same.
-      if (depth < 512) Walk(n->children, depth + 1);
+      // The parse keeps the depth below kMaxDepth; this guards the walk all the same.
+      if (depth > kMaxDepth) {
+        tooDeep_ = true;
+        return;
+      }
+      Walk(n->children, depth + 1);
       if (pre) --pre_;
       if (list) lists_.pop_back();
       if (NameIs(n, "li")) pendingLabel_.clear();  // an item without text
@@ -131,6 +160,9 @@ class Walker {
   int pre_ = 0;
   std::vector<List> lists_;
   std::string pendingLabel_;
+
+ public:
+  bool tooDeep_ = false;
 };
 
 }  // namespace
@@ -149,15 +181,34 @@ bool HtmlToText(const std::string& bytes, TextBuilder& out, const HtmlOptions& o
     }
   }
   const int parseOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
-  htmlDocPtr doc = htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding, parseOptions);
-  if (!doc) return false;
-  const xmlNode* root = xmlDocGetRootElement(doc);
-  if (root) {
+  htmlParserCtxtPtr ctxt = htmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
+  if (!ctxt) return false;
+  htmlCtxtUseOptions(ctxt, parseOptions);
+  ctxt->options |= XML_PARSE_HUGE;  // whole text runs; the depth is guarded below
+  DepthGuard guard;
+  guard.start = ctxt->sax->startElement;
+  ctxt->_private = &guard;
+  ctxt->sax->startElement = GuardedStartElement;
+  if (encoding) {
+    if (xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(encoding)) xmlSwitchToEncoding(ctxt, handler);
+  }
+  htmlParseDocument(ctxt);
+  // A parse that stopped early (too deep, out of memory) would give only the
+  // page's beginning: refused instead, never a shortened text.
+  const bool whole = !guard.tooDeep && !ctxt->disableSAX;
+  htmlDocPtr doc = ctxt->myDoc;
+  ctxt->myDoc = nullptr;
+  const xmlNode* root = doc ? xmlDocGetRootElement(doc) : nullptr;
+  bool read = whole && root != nullptr;
+  if (read) {
     Walker walker(out, options);
     walker.Walk(root, 0);
+    read = !walker.tooDeep_;
   }
-  xmlFreeDoc(doc);
-  return root != nullptr;
+  // The document may share the parser's dictionary: it goes first.
+  if (doc) xmlFreeDoc(doc);
+  htmlFreeParserCtxt(ctxt);
+  return read;
 }
 
 }  // namespace filters

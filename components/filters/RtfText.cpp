@@ -14,7 +14,11 @@ namespace filters {
 namespace {
 
 constexpr int kTimeoutMs = 120000;
-constexpr std::streamoff kMaxRtf = 512ll << 20;
+// The conversion holds the file, the page unrtf makes of it and the page's
+// tree at once: a larger file is refused before it is read, so the memory
+// stays bounded (a book's RTF is a few megabytes; pictures are not read).
+constexpr std::streamoff kMaxRtf = 64ll << 20;
+constexpr uint64_t kMaxRtfPage = 4ull * kMaxRtf;
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -217,7 +221,7 @@ bool ReadRtfFile(const std::string& path, TextBuilder& out) {
   std::string html;
   ChildResult run;
   if (written && lseek(memory, 0, SEEK_SET) == 0)
-    run = RunForOutput({kRtfProgram, "--html", "--nopict", "/dev/fd/" + std::to_string(memory)}, html, 1ull << 30,
+    run = RunForOutput({kRtfProgram, "--html", "--nopict", "/dev/fd/" + std::to_string(memory)}, html, kMaxRtfPage,
                        kTimeoutMs);
   close(memory);
   if (!run.finished || html.empty()) return false;

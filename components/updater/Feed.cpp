@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace updater {
@@ -145,6 +146,12 @@ FetchResult Feed::CopyLocal(const std::string& name, const std::string& target, 
   return result;
 }
 
+long FetchDeadlineSeconds(const FeedLimits& limits, uint64_t size) {
+  const uint64_t rate = limits.slowestBytesPerSecond > 0 ? static_cast<uint64_t>(limits.slowestBytesPerSecond) : 1;
+  const uint64_t seconds = static_cast<uint64_t>(std::max(1L, limits.smallFileSeconds)) + size / rate;
+  return static_cast<long>(std::min<uint64_t>(seconds, 24 * 3600));
+}
+
 FetchResult Feed::FetchRemote(const std::string& name, const std::string& target, uint64_t size, bool exact) const {
   static CurlGlobal global;
   std::string url = location_;
@@ -176,14 +183,38 @@ FetchResult Feed::FetchRemote(const std::string& name, const std::string& target
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits_.connectSeconds);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits_.stallSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, FetchDeadlineSeconds(limits_, size));
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteToSink);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     if (have > 0) curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(have));
-    CURLcode code = curl_easy_perform(curl);
+    // Driven in short waits, so the caller is asked whether to go on.
+    CURLcode code = CURLE_FAILED_INIT;
+    bool stopped = false;
+    if (CURLM* multi = curl_multi_init()) {
+      if (curl_multi_add_handle(multi, curl) == CURLM_OK) {
+        int running = 1;
+        while (running) {
+          if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+          if (!running) break;
+          if (goOn_ && !goOn_()) {
+            stopped = true;
+            break;
+          }
+          curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+        }
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+          if (message->msg == CURLMSG_DONE && message->easy_handle == curl) code = message->data.result;
+        }
+        curl_multi_remove_handle(multi, curl);
+      }
+      curl_multi_cleanup(multi);
+    }
     curl_easy_cleanup(curl);
     bool closed = close(fd) == 0;
+    if (stopped) return FetchResult::Stopped;
     if (have > 0 && (sink.mustRestart || code == CURLE_RANGE_ERROR)) {
       have = 0;  // the server cannot resume: start over once
       continue;

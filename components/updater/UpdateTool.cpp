@@ -117,6 +117,11 @@ class Tool final : public UpdateTool {
 
   void Release() override { delete this; }
 
+  void SetWaitFunction(UpdateWaitFunction wait, void* context) override {
+    wait_ = wait;
+    waitContext_ = context;
+  }
+
   const char* MessageText(int32_t status) override {
     const std::string product = productName_.empty() ? std::string("The program") : productName_;
     const std::string nothing = firmware_ ? " Nothing was sent to the Quillet." : " Nothing was installed.";
@@ -152,6 +157,7 @@ class Tool final : public UpdateTool {
         message_ = product + " is installed in the folder of Quillet Transfer and is updated with it." + nothing;
         break;
       case UPDATE_ALREADY_FETCHED: message_ = "The update of " + product + " is already fetched."; break;
+      case UPDATE_STOPPED: message_ = "The update was stopped." + nothing; break;
       default: message_ = "The update failed (status " + std::to_string(status) + ")." + nothing; break;
     }
     return message_.c_str();
@@ -193,7 +199,10 @@ class Tool final : public UpdateTool {
     auto clamp = [](long v, long lo, long hi) { return v < lo ? lo : v > hi ? hi : v; };
     limits.connectSeconds = clamp(settings.ReadInt("Update", "ConnectSeconds", limits.connectSeconds), 1, 300);
     limits.stallSeconds = clamp(settings.ReadInt("Update", "StallSeconds", limits.stallSeconds), 1, 600);
-    return Feed(location, limits);
+    limits.smallFileSeconds = clamp(settings.ReadInt("Update", "SmallFileSeconds", limits.smallFileSeconds), 1, 300);
+    Feed feed(location, limits);
+    if (wait_) feed.SetWait([this] { return wait_(waitContext_) == 0; });
+    return feed;
   }
 
   static int32_t StatusOf(FetchResult result) {
@@ -204,6 +213,7 @@ class Tool final : public UpdateTool {
       case FetchResult::TooSmall: return UPDATE_WRONG_SIZE;
       case FetchResult::TimedOut: return UPDATE_TIMED_OUT;
       case FetchResult::WriteFailed: return UPDATE_FILE_ERROR;
+      case FetchResult::Stopped: return UPDATE_STOPPED;
     }
     return UPDATE_FEED_UNREACHABLE;
   }
@@ -300,6 +310,8 @@ class Tool final : public UpdateTool {
 
   UpdateMessageFunction show_;
   void* context_;
+  UpdateWaitFunction wait_ = nullptr;
+  void* waitContext_ = nullptr;
   std::string toolFolder_, defaultProgramFolder_, programFolder_;
   std::string shortName_, productName_;
   bool firmware_ = false;

@@ -29,7 +29,14 @@ Server& TheServer() {
     bool listening = made->server.Listen(made->socketPath, [made](const platform::HandoffFrame& frame, int) {
       ++made->frames;
       if (frame.payload.size() > platform::kMaxHandoffPayload) fuzz::Fail("a payload is at most 4 MiB");
-      if (frame.payload.find('\0') != std::string::npos) fuzz::Fail("a text payload ends at its first NUL");
+      if (frame.code != platform::kFileList && frame.payload.find('\0') != std::string::npos) {
+        fuzz::Fail("a text payload ends at its first NUL");
+      }
+      if (frame.code == platform::kFileList) {
+        for (const std::string& path : platform::DecodeFileList(frame.payload)) {
+          if (path.empty() || path.find('\0') != std::string::npos) fuzz::Fail("a listed path is whole and not empty");
+        }
+      }
       if (frame.code == platform::kSendHanded && made->depth < 2) {
         ++made->depth;
         made->server.Poll();  // the progress dialog pumps events during a send

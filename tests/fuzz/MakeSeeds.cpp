@@ -131,7 +131,7 @@ std::string Frame(uint32_t code, uint32_t wparam, uint32_t lparam, const std::st
 
 void HandoffSeeds() {
   using namespace platform;
-  const std::string files = Frame(kFileList, 0, 0, std::string("/home/user/a.txt\n/home/user/b.mp3\n") + '\0');
+  const std::string files = Frame(kFileList, 0, 0, EncodeFileList({"/home/user/a.txt", "/home/user/b\nc.mp3 "}));
   const std::string folder = Frame(kTargetFolder, 0, 0, std::string("\\Books") + '\0');
   Seed("handoff", "send", files + folder + Frame(kSendHanded, 3, 1, "") + Frame(kLastResult, 0, 0, ""));
   Seed("handoff", "media", Frame(kMediaChange, 1, 1, std::string("/media/user/CD") + '\0') +

@@ -48,6 +48,24 @@ TEST(QlCommandLineTest, AFolderWithALinkLoopAndAFifoEndsAndNamesWhatWasLeftOut) 
   EXPECT_FALSE(std::filesystem::exists(card + "/tree/sub/up")) << "the loop is not followed";
 }
 
+TEST(QlCommandLineTest, DeleteAfterSendTouchesOnlyTheFilesNamedExactlyAsGiven) {
+  QlSandbox box;
+  std::string card = box.AttachCard();
+  std::string trail = box.Dir().Write("pc/trail.txt", "trail\n");
+  std::string victim = box.Dir().Write("pc/victim.txt", "victim\n");
+  std::string cut = box.Dir() / "pc/nonexistent\n" + victim;
+  std::string output;
+  EXPECT_EQ(box.RunCapturing({"/q", "/del", trail + " ", cut}, output, 30000), 1) << output;
+  EXPECT_TRUE(std::filesystem::exists(trail));
+  EXPECT_TRUE(std::filesystem::exists(victim));
+  EXPECT_FALSE(std::filesystem::exists(card + "/trail.txt"));
+  EXPECT_FALSE(std::filesystem::exists(card + "/victim.txt"));
+  EXPECT_NE(output.find("not sent: " + trail + " \n"), std::string::npos) << output;
+  // The line feed inside the name is shown, not printed as a line end.
+  EXPECT_NE(output.find("not sent: " + box.Dir() / "pc/nonexistent" + "\u240A" + victim), std::string::npos)
+      << output;
+}
+
 TEST(QlCommandLineTest, ABatchCutShortByAPulledCardEndsWithOneAndNamesTheFilesLeft) {
   QlSandbox box;
   std::string card = box.AttachCard();
@@ -73,6 +91,7 @@ TEST(QlCommandLineTest, UnknownSwitchesAreReportedAndNothingIsSent) {
   std::string output;
   EXPECT_EQ(box.RunCapturing({"/q", "/nosuchswitch", a}, output), 1);
   EXPECT_NE(output.find("\"/nosuchswitch\" is not a switch of ql"), std::string::npos) << output;
+  EXPECT_NE(output.find("[/verify]"), std::string::npos) << "the usage names every switch: " << output;
   EXPECT_FALSE(std::filesystem::exists(card + "/a.txt"));
 }
 

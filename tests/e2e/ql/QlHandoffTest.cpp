@@ -46,6 +46,24 @@ TEST(QlHandoffTest, HandedFilesReachTheCardAndTheSecondEndsWithZero) {
   EXPECT_TRUE(std::filesystem::exists(card + "/Books/a.txt"));
 }
 
+TEST(QlHandoffTest, HandedNamesArriveExactlyAsGivenAndDeleteTouchesNothingElse) {
+  QlSandbox box;
+  std::string card = box.AttachCard();
+  FirstInstance first(box);
+  ASSERT_TRUE(box.WaitForLog(kWindowUp)) << box.Log();
+  std::string victim = box.Dir().Write("pc/victim.txt", "victim\n");
+  std::string trail = box.Dir().Write("pc/trail.txt", "trail\n");
+  std::string odd = box.Dir().Write("pc/line\nfeed.txt", "odd\n");
+  std::string cut = box.Dir() / "pc/nonexistent\n" + victim;
+  EXPECT_EQ(box.Run({"/q", "/del", cut, trail + " "}, 20000), 1) << box.Log();
+  EXPECT_TRUE(std::filesystem::exists(victim));
+  EXPECT_TRUE(std::filesystem::exists(trail));
+  EXPECT_FALSE(std::filesystem::exists(card + "/victim.txt"));
+  EXPECT_FALSE(std::filesystem::exists(card + "/trail.txt"));
+  EXPECT_EQ(box.Run({"/q", "/del", odd}, 20000), 0) << box.Log();
+  EXPECT_FALSE(std::filesystem::exists(odd)) << "a name with a line feed is handed whole";
+}
+
 TEST(QlHandoffTest, AHandOffWhileAnotherShowsAMessageWaitsItsTurn) {
   QlSandbox box;
   std::string card = box.AttachCard();

@@ -56,9 +56,13 @@ TEST(QlSafeToUnplugTest, ACommandLineSendWhoseCardLeavesBeforeTheFlushEndsWithOn
   std::string a = box.Dir().Write("pc/docs/a.txt", "a\n");
   std::string b = box.Dir().Write("pc/docs/b.mp3", std::string(200000, 'b'));
   ASSERT_EQ(testing_support::QlCard({"fault", card, "--remove-before-flush"}), 0);
-  EXPECT_EQ(box.Run({"/q", "/del", box.Dir() / "pc/docs"}), 1) << box.Log();
+  std::string output;
+  EXPECT_EQ(box.RunCapturing({"/q", "/del", box.Dir() / "pc/docs"}, output), 1) << box.Log();
   EXPECT_TRUE(std::filesystem::exists(a));
   EXPECT_TRUE(std::filesystem::exists(b));
+  // Each file that is not known to be whole on the card is named, even in quiet mode.
+  EXPECT_NE(output.find(": " + a + "\n"), std::string::npos) << output;
+  EXPECT_NE(output.find(": " + b + "\n"), std::string::npos) << output;
   // Nothing half written carries a real name.
   if (std::filesystem::exists(card + "/docs/b.mp3")) {
     EXPECT_EQ(std::filesystem::file_size(card + "/docs/b.mp3"), 200000u);

@@ -99,6 +99,37 @@ TEST(QlSoftwareUpdate, TheNewVersionIsSwappedInAndSaysSoInItsUpdatedRun) {
   EXPECT_EQ(TempDir::Read(program + "/ql"), TempDir::Read(next + "/ql"));
 }
 
+TEST(QlStartupUpdateCheck, AFeedThatTricklesNeitherHoldsHandOffsNorAnEndRequest) {
+  e2e::QlSandbox box;
+  const std::string program = box.CopyProgramFolder();
+  const TempDir& dir = box.Dir();
+  const std::string feed = dir / "feed";
+  fs::create_directories(feed);
+  const std::string publicKey =
+      updater_test::RunQlFeed({"keygen", dir / "feed.key"}, dir / "keygen.out").value_or("");
+  ASSERT_EQ(publicKey.size(), 64u);
+  ScopedEnv key{"QLUPDATE_TEST_PUBLIC_KEY", publicKey};
+  const std::string toolFolder = program + "/common/ovr/bin";
+  fs::copy_file(QLUPDATE_TEST_LIBRARY, toolFolder + "/" UPDATE_TOOL_LIBRARY_NAME,
+                fs::copy_options::overwrite_existing);
+  // A manifest that takes hours at two bytes a second, never stalling.
+  std::ofstream(feed + "/ql-1.1.zip") << "not fetched";
+  std::ofstream(feed + "/manifest.ini") << "[ql]\nVersion=1.1.0.0\nFile=ql-1.1.zip\n" << std::string(20000, ';') << "\n";
+  ASSERT_TRUE(updater_test::RunQlFeed({"sign", dir / "feed.key", feed}, dir / "sign.out"));
+  updater_test::FeedServer server(feed, dir / "server.out", {"--trickle", "manifest.ini"});
+  ASSERT_TRUE(server.Running());
+  std::ofstream(toolFolder + "/update.ini") << "[Update]\nFeed=" << server.Url() << "\n";
+
+  e2e::FirstInstance first(box);
+  ASSERT_TRUE(e2e::WaitUntil([&] { return TempDir::Read(dir / "server.out").find("GET manifest.ini") != std::string::npos; }))
+      << "the start-up check asks the feed";
+  // Handed files are answered "busy" at once, not after the check.
+  const std::string a = dir.Write("pc/a.txt", "a\n");
+  EXPECT_EQ(box.Run({"/q", a}, 20000), std::optional<int>(2)) << box.Log();
+  kill(first.Pid(), SIGTERM);
+  EXPECT_TRUE(first.ExitCode(5000).has_value()) << "an end request stops the check";
+}
+
 TEST(QlFirmwareFile, AFirmwareFileNamedFirstGoesToTheCardAsFirmware) {
   e2e::QlSandbox box;
   const std::string card = box.AttachCard({"--firmware", "2.1.0.18"});

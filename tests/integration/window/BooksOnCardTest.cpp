@@ -148,7 +148,7 @@ class BooksOnCardTest : public WindowOnCard {
 };
 
 TEST_F(BooksOnCardTest, ATextBookLandsAsTextUnderItsIdentifier) {
-  EXPECT_TRUE(window.SendFileList(TestBooks().text + "\n", ""));
+  EXPECT_TRUE(window.SendFileList({TestBooks().text}, ""));
   EXPECT_TRUE(prompter.Texts().empty()) << testing::PrintToString(prompter.Texts());
   std::string onCard = CardFileOf("urn:test:text-1");
   ASSERT_FALSE(onCard.empty());
@@ -171,7 +171,7 @@ TEST_F(BooksOnCardTest, AnAudioRangeLandsAsOneMp3OfItsSections) {
     // From point 2 through point 3.
     return range.Accept(1, range.ThroughFor(1).labels.size() > 1 ? 1 : 0);
   };
-  EXPECT_TRUE(window.SendFileList(TestBooks().audio + "\n", "\\Books"));
+  EXPECT_TRUE(window.SendFileList({TestBooks().audio}, "\\Books"));
   EXPECT_TRUE(prompter.Texts().empty()) << testing::PrintToString(prompter.Texts());
   ASSERT_EQ(fromLabels, (std::vector<std::string>{"A Small Book", "Chapter One", "Chapter Two"}));
   std::string onCard = CardFileOf("urn:test:audio-1");
@@ -190,7 +190,7 @@ TEST_F(BooksOnCardTest, AnAudioRangeLandsAsOneMp3OfItsSections) {
 }
 
 TEST_F(BooksOnCardTest, CancelInTheRangeDialogSendsNothing) {
-  EXPECT_FALSE(window.SendFileList(TestBooks().audio + "\n", ""));
+  EXPECT_FALSE(window.SendFileList({TestBooks().audio}, ""));
   EXPECT_EQ(dialogs.bookShown, 1);
   EXPECT_TRUE(prompter.Texts().empty());
   EXPECT_TRUE(CardFiles().empty()) << testing::PrintToString(CardFiles());
@@ -208,7 +208,7 @@ TEST_F(BooksOnCardTest, TheDialogClosesWhenTheBooksMediumLeavesOrTheDeviceGoes) 
     window.OnMediaChange(disc + "/", true);
     return range.Accept(0, 0);
   };
-  EXPECT_FALSE(window.SendFileList(disc + "/ncc.html\n", ""));
+  EXPECT_FALSE(window.SendFileList({disc + "/ncc.html"}, ""));
   EXPECT_EQ(dialogs.mediaLeft, (std::vector<std::string>{temp / "elsewhere", disc}));
   EXPECT_TRUE(dialogs.closedByRemoval);
   EXPECT_TRUE(prompter.Texts().empty());
@@ -220,7 +220,7 @@ TEST_F(BooksOnCardTest, TheDialogClosesWhenTheBooksMediumLeavesOrTheDeviceGoes) 
     window.CheckDeviceConnection();
     return range.Accept(0, 0);
   };
-  EXPECT_FALSE(window.SendFileList(TestBooks().audio + "\n", ""));
+  EXPECT_FALSE(window.SendFileList({TestBooks().audio}, ""));
   EXPECT_EQ(dialogs.deviceGone, 1);
   EXPECT_TRUE(dialogs.closedByRemoval);
   EXPECT_TRUE(CardFiles().empty());
@@ -240,7 +240,7 @@ TEST_F(BooksOnCardTest, AQueuedAudioBookThatFitsGoesWholeWithoutTheDialog) {
   EXPECT_FALSE(fs::exists(books)) << "a book that reached the card leaves the queue";
 
   // Outside the queue the same book asks for its range.
-  EXPECT_FALSE(window.SendFileList(TestBooks().audio + "\n", ""));
+  EXPECT_FALSE(window.SendFileList({TestBooks().audio}, ""));
   EXPECT_EQ(dialogs.bookShown, 1);
 }
 
@@ -291,7 +291,7 @@ TEST_F(FailingReaderTest, EveryFailureEndsWithItsMessageAndNothingOnTheCard) {
     std::remove(PidFile().c_str());
     window.SetReaderPath(Reader(c.script));
     prompter.Clear();
-    EXPECT_FALSE(window.SendFileList(book + "\n", ""));
+    EXPECT_FALSE(window.SendFileList({book}, ""));
     ASSERT_EQ(prompter.Texts(), std::vector<std::string>{c.message});
     EXPECT_TRUE(CardFiles().empty()) << testing::PrintToString(CardFiles());
     EXPECT_TRUE(WorkFilesLeft().empty()) << testing::PrintToString(WorkFilesLeft());
@@ -305,7 +305,7 @@ TEST_F(FailingReaderTest, AMissingReaderIsSaidAndCancelStopsTheBatch) {
   std::string book = PcFile("book/ncc.html", "<html/>");
   std::string after = PcFile("after.txt");
   prompter.Answer(PromptResult::Cancel);
-  EXPECT_FALSE(window.SendFileList(book + "\n" + after + "\n", ""));
+  EXPECT_FALSE(window.SendFileList({book, after}, ""));
   ASSERT_EQ(prompter.Messages().size(), 1u);
   EXPECT_EQ(prompter.Messages()[0].text, "Unable to send Digital Talking Books.\nTomeline Reader is not installed.");
   EXPECT_EQ(prompter.Messages()[0].options.buttons, PromptButtons::OkCancel);
@@ -318,7 +318,7 @@ TEST_F(FailingReaderTest, CancelDuringTheWaitEndsTheReaderAndTheBatch) {
   progress.log.cancelAtUpdate = 4;
   std::string book = PcFile("book/ncc.html", "<html/>");
   std::string after = PcFile("after.txt");
-  EXPECT_FALSE(window.SendFileList(book + "\n" + after + "\n", ""));
+  EXPECT_FALSE(window.SendFileList({book, after}, ""));
   EXPECT_TRUE(prompter.Texts().empty()) << testing::PrintToString(prompter.Texts());
   EXPECT_FALSE(CardHas("after.txt"));
   std::string pid = testing_support::TempDir::Read(PidFile());
@@ -343,15 +343,15 @@ TEST_F(BooksOnCardTest, ABookOnADiscIsSentWhenTheDeviceIsThereAndTheWindowReady)
 
 TEST_F(BooksOnCardTest, AProtectedAudioBookAsksForItsRangeOnceACopyIsOnTheDevice) {
   std::string book = PcFile("story.aa", std::string(3000000, 'a'));
-  EXPECT_TRUE(window.SendFileList(book + "\n", ""));
+  EXPECT_TRUE(window.SendFileList({book}, ""));
   EXPECT_EQ(dialogs.audioShown, 0) << "a book that fits and is not on the device goes whole";
   ASSERT_TRUE(CardHas("story.aa"));
   EXPECT_EQ(fs::file_size(OnCard("story.aa")), 3000000u);
 
-  EXPECT_FALSE(window.SendFileList(book + "\n", "")) << "Cancel sends nothing";
+  EXPECT_FALSE(window.SendFileList({book}, "")) << "Cancel sends nothing";
   EXPECT_EQ(dialogs.audioShown, 1);
   dialogs.audioRangeOk = true;  // the first length: five minutes from the beginning
-  EXPECT_TRUE(window.SendFileList(book + "\n", ""));
+  EXPECT_TRUE(window.SendFileList({book}, ""));
   EXPECT_EQ(fs::file_size(OnCard("story.aa")), 1200000u);
 }
 

@@ -164,7 +164,7 @@ TEST_F(NotesOnCardTest, ANoteSentIntoNotesIsRecordedWithItsTime) {
   window.Settings().SyncNotes = 0;
   std::string note = PcFile("plan.txt", "my plan\n");
   ASSERT_TRUE(notes::SetPcFileTime(note, kStored));
-  ASSERT_TRUE(window.SendFileList(note + "\n", "\\NOTES\\Work"));
+  ASSERT_TRUE(window.SendFileList({note}, "\\NOTES\\Work"));
   ASSERT_EQ(window.NoteSync().Size(), 1u);
   const notes::NoteSyncEntry& e = window.NoteSync()[0];
   EXPECT_EQ(e.name, "plan.txt");
@@ -174,14 +174,14 @@ TEST_F(NotesOnCardTest, ANoteSentIntoNotesIsRecordedWithItsTime) {
   EXPECT_FALSE(e.synchronised);
   EXPECT_EQ(notes::PcFileTime(Dev("Work/plan.txt")), kStored);
   // A file sent elsewhere is no note.
-  ASSERT_TRUE(window.SendFileList(PcFile("other.txt") + "\n", "\\Books"));
+  ASSERT_TRUE(window.SendFileList({PcFile("other.txt")}, "\\Books"));
   EXPECT_EQ(window.NoteSync().Size(), 1u);
 }
 
 TEST_F(NotesOnCardTest, ANoteSentEditedOnTheCardComesBackAfterTheNextConnection) {
   std::string note = PcFile("diary.txt", "Monday\r\n");
   ASSERT_TRUE(notes::SetPcFileTime(note, kStored));
-  ASSERT_TRUE(window.SendFileList(note + "\n", "\\NOTES"));
+  ASSERT_TRUE(window.SendFileList({note}, "\\NOTES"));
   // The device leaves: the pairs go to the store.
   ASSERT_TRUE(window.SaveNoteSync());
   Edit(Dev("diary.txt"), "Monday\r\nTuesday\r\n", kStored + 86400);

@@ -159,6 +159,17 @@ TEST_F(SpeechSendTest, SpeechKeepsThePausesOfTheSameTextSpokenWhole) {
   EXPECT_LT(seconds, whole * 1.3) << seconds << " s against " << whole << " s";
 }
 
+TEST_F(SpeechSendTest, ASpokenDocumentReadBackIsConfirmedAndItsRecordingGoesAfterwards) {
+  std::string source = PcFile("fox.txt", "The quick brown fox.\n");
+  window.Settings().VerifyCopies = 1;  // every copy is read back from the card
+  SendAudio({source});
+  EXPECT_TRUE(prompter.Texts().empty()) << "nothing said changed or unconfirmed: "
+                                        << ::testing::PrintToString(prompter.Texts());
+  EXPECT_TRUE(CardHas("fox.mp3"));
+  EXPECT_TRUE(window.Unconfirmed().empty());
+  EXPECT_EQ(TempLeftovers(), std::vector<std::string>{}) << "the recording goes once the batch is confirmed";
+}
+
 TEST_F(SpeechSendTest, AnEmptyDocumentSaysEndOfFile) {
   SendAudio({PcFile("empty.txt", "")});
   ASSERT_TRUE(CardHas("empty.mp3")) << ::testing::PrintToString(prompter.Texts());

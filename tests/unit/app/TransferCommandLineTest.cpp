@@ -8,7 +8,7 @@ namespace {
 
 struct Expect {
   std::vector<std::string> args;
-  std::string files;
+  std::vector<std::string> files;
   std::string folder;
   std::string media;
   bool left = false;
@@ -19,25 +19,29 @@ struct Expect {
 
 TEST(TransferCommandLineTest, Grammar) {
   const Expect cases[] = {
-      {{}, "", "", ""},
-      {{"a.txt", "b c.doc"}, "a.txt\nb c.doc\n", "", ""},
-      {{"/qlfolder", "\\Books", "a.txt"}, "a.txt\n", "\\Books", ""},
-      {{"a.txt", "/qlfolder"}, "a.txt\n", "", ""},  // "qlfolder" last is ignored
-      {{"/DEL", "/Q", "-NoProgress", "x"}, "x\n", "", "", false, 7},
-      {{"/delete", "x"}, "x\n", "", "", false, 0, false, false, false, false, {"/delete"}},  // not ours: reported
-      {{"/q", "/tmp", "-x"}, "/tmp\n", "", "", false, 1, false, false, false, false, {"-x"}},  // a top-level folder
-      {{"/Verify", "/del", "x"}, "x\n", "", "", false, 10},
-      {{"/mediachange", "!"}, "", "", "", false},   // "!" alone names no volume
-      {{"/mediachange", "/media/u/CD"}, "", "", "/media/u/CD", false},
-      {{"/mediachange", "!/media/u/CD"}, "", "", "/media/u/CD", true},
-      {{"-MEDIACHANGE", "E"}, "", "", "E", false},
-      {{"/init"}, "", "", "", false, 0, true},
-      {{"/uninit"}, "", "", "", false, 0, false, true},
-      {{"/devchange"}, "", "", "", false, 0, false, false, true},
-      {{"/updated", "/qlfolder", "\\N", "/unknown", "f"}, "f\n", "\\N", "", false, 0, false, false, false, true,
+      {{}, {}, "", ""},
+      {{"a.txt", "b c.doc"}, {"a.txt", "b c.doc"}, "", ""},
+      {{"/qlfolder", "\\Books", "a.txt"}, {"a.txt"}, "\\Books", ""},
+      {{"a.txt", "/qlfolder"}, {"a.txt"}, "", ""},  // "qlfolder" last is ignored
+      {{"/DEL", "/Q", "-NoProgress", "x"}, {"x"}, "", "", false, 7},
+      {{"/delete", "x"}, {"x"}, "", "", false, 0, false, false, false, false, {"/delete"}},  // not ours: reported
+      {{"/q", "/tmp", "-x"}, {"/tmp"}, "", "", false, 1, false, false, false, false, {"-x"}},  // a top-level folder
+      {{"/Verify", "/del", "x"}, {"x"}, "", "", false, 10},
+      {{"/mediachange", "!"}, {}, "", "", false},   // "!" alone names no volume
+      {{"/mediachange", "/media/u/CD"}, {}, "", "/media/u/CD", false},
+      {{"/mediachange", "!/media/u/CD"}, {}, "", "/media/u/CD", true},
+      {{"-MEDIACHANGE", "E"}, {}, "", "E", false},
+      {{"/init"}, {}, "", "", false, 0, true},
+      {{"/uninit"}, {}, "", "", false, 0, false, true},
+      {{"/devchange"}, {}, "", "", false, 0, false, false, true},
+      {{"/updated", "/qlfolder", "\\N", "/unknown", "f"}, {"f"}, "\\N", "", false, 0, false, false, false, true,
        {"/unknown"}},
-      {{"/qlfolder", "/q", "x"}, "", "x", "", false, 1},  // the folder is the next non-switch
-      {{"/home/u/a.txt", "/a.txt", "/media/u/CD"}, "/home/u/a.txt\n/a.txt\n/media/u/CD\n", "", ""},  // paths, not switches
+      {{"/qlfolder", "/q", "x"}, {}, "x", "", false, 1},  // the folder is the next non-switch
+      // Taken exactly as given: blanks kept, a line feed is part of the name,
+      // an empty argument names nothing.
+      {{"/q", "/del", "/p/trail.txt ", " lead.txt", "nonexistent\n/p/victim.txt", ""},
+       {"/p/trail.txt ", " lead.txt", "nonexistent\n/p/victim.txt"}, "", "", false, 3},
+      {{"/home/u/a.txt", "/a.txt", "/media/u/CD"}, {"/home/u/a.txt", "/a.txt", "/media/u/CD"}, "", ""},  // paths, not switches
   };
   for (const Expect& c : cases) {
     std::string shown;
@@ -45,7 +49,7 @@ TEST(TransferCommandLineTest, Grammar) {
     SCOPED_TRACE(shown);
     TransferCommandLine line;
     line.Parse(c.args);
-    EXPECT_EQ(line.fileList, c.files);
+    EXPECT_EQ(line.files, c.files);
     EXPECT_EQ(line.targetFolder, c.folder);
     EXPECT_EQ(line.mediaChange, c.media);
     EXPECT_EQ(line.mediaLeft, c.left);
@@ -56,11 +60,6 @@ TEST(TransferCommandLineTest, Grammar) {
     EXPECT_EQ(line.updated, c.updated);
     EXPECT_EQ(line.unknownSwitches, c.unknown);
   }
-}
-
-TEST(TransferCommandLineTest, FileListSplitsIntoPaths) {
-  EXPECT_EQ(app::SplitFileList("a\nb c\n\nd\n"), (std::vector<std::string>{"a", "b c", "d"}));
-  EXPECT_TRUE(app::SplitFileList("").empty());
 }
 
 }  // namespace

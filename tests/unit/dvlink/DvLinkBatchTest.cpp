@@ -131,6 +131,9 @@ TEST_F(BatchTest, VerificationCatchesABitFlippedOnTheCard) {
     EXPECT_EQ(c.unconfirmed, std::vector<std::string>{bad}) << "only the damaged copy";
     EXPECT_EQ(ErrorNumber(), DV_ERR_LIBRARY);
     EXPECT_NE(ErrorText().find("'" + k.name + "'"), std::string::npos) << ErrorText();
+    EXPECT_NE(ErrorText().find("It was removed from the Quillet."), std::string::npos) << ErrorText();
+    EXPECT_FALSE(fs::exists(OnCard(k.name))) << "the reader must not play a damaged copy";
+    EXPECT_TRUE(fs::exists(OnCard("good-" + k.name)));
   }
   // Without verification only the flush is confirmed.
   ASSERT_EQ(QlCard({"fault", card, "--flip-bit"}), 0);
@@ -146,6 +149,17 @@ TEST_F(BatchTest, ASourceChangedAfterItWasSentIsNotConfirmed) {
   EXPECT_EQ(c.result, 0);
   EXPECT_EQ(c.unconfirmed, std::vector<std::string>{a});
   EXPECT_NE(ErrorText().find("changed on the PC"), std::string::npos) << ErrorText();
+  EXPECT_TRUE(fs::exists(OnCard("a.mp3"))) << "the copy itself is whole: it stays";
+}
+
+TEST_F(BatchTest, AFolderGivenWhereAFileBelongsIsNamed) {
+  fs::create_directories(temp / "pc/Folder");
+  EXPECT_EQ(Send(temp / "pc/Folder", "\\x.txt"), 0);
+  EXPECT_EQ(ErrorNumber(), DV_ERR_NOT_A_FILE);
+  EXPECT_EQ(ErrorText(), "Function requires a file, but a folder was specified: '" + temp / "pc/Folder" + "'.");
+  ASSERT_EQ(binding.MakeFolder("\\Books"), 1);
+  EXPECT_EQ(Send(PcFile("a.txt", "a\n"), "\\Books"), 0);
+  EXPECT_NE(ErrorText().find("'\\Books'"), std::string::npos) << ErrorText();
 }
 
 TEST_F(BatchTest, AMultiMegabyteSendMovesTheProgressSeveralTimes) {

@@ -3,6 +3,7 @@
 // web page and Word package details.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,27 @@ TEST(RtfTextTest, NotesMoveBehindTheBodyAndListTextStays) {
       {"{\\rtf1 \\bin3 {\\fx}", "{\\rtf1 \\bin3 {\\fx}"},
   };
   for (const auto& [rtf, expected] : cases) EXPECT_EQ(MoveNotesAndKeepListText(rtf), expected) << rtf;
+
+// Old pages leave hundreds of tags open, and a text run may be longer than
+// libxml2's default limit: the whole text arrives. A page nested beyond
+// what any page needs is refused, never cut.
+TEST(HtmlTextTest, DeepPagesAndLongRunsArriveWholeOrAreRefused) {
+  std::string unclosed = "<html><body>";
+  for (int i = 0; i < 400; ++i) unclosed += "<font>Line " + std::to_string(i) + "<br>\n";
+  TextBuilder deep(1 << 20);
+  ASSERT_TRUE(HtmlToText(unclosed + "</body></html>", deep));
+  EXPECT_NE(deep.Text().find("Line 399"), std::string::npos) << "cut at " << deep.Text().substr(deep.Text().size() - 12);
+
+  const std::string run(10'000'100, 'x');
+  TextBuilder whole(16 << 20);
+  ASSERT_TRUE(HtmlToText("<html><body><p>" + run + "END</p></body></html>", whole));
+  EXPECT_EQ(whole.Produced(), run.size() + 3);
+  EXPECT_EQ(whole.Text().substr(whole.Text().size() - 4), "xEND");
+
+  std::string hostile = "<html><body>";
+  for (int i = 0; i < 5000; ++i) hostile += "<b>";
+  TextBuilder refused(1 << 20);
+  EXPECT_FALSE(HtmlToText(hostile + "the end</body></html>", refused));
 }
 
 TEST(RtfTextTest, EveryUnicodeFallbackBecomesTheOneEscapeUnrtfSkips) {
@@ -245,6 +267,35 @@ TEST(DocxTextTest, ListNumbersAndBlankRuns) {
   EXPECT_EQ(out.Text(),
             "a) first\n\nb) second\n\nb.i. deeper\n\nc) third\n\ne) again\n\nbullet\n\n"
             "that \xE2\x80\x9C" "Copyright\xE2\x80\x9D also");
+
+TEST(DocxTextTest, DeeplyNestedContentArrivesWholeOrTheDocumentIsRefused) {
+  TempDir temp;
+  auto nested = [](int depth, const std::string& text) {
+    std::string open, close;
+    for (int i = 0; i < depth; ++i) {
+      open += "<w:sdt><w:sdtContent>";
+      close += "</w:sdtContent></w:sdt>";
+    }
+    return open + "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>" + close;
+  };
+  ASSERT_TRUE(testing_support::WriteDocx(temp / "deep.docx", WordDocumentXml(nested(150, "deep paragraph"))));
+  TextBuilder out(1 << 20);
+  ASSERT_TRUE(ReadDocxFile(temp / "deep.docx", out));
+  EXPECT_EQ(out.Text(), "deep paragraph");
+  ASSERT_TRUE(testing_support::WriteDocx(temp / "hostile.docx", WordDocumentXml(nested(5000, "lost"))));
+  TextBuilder refused(1 << 20);
+  EXPECT_FALSE(ReadDocxFile(temp / "hostile.docx", refused)) << "refused, never cut";
+}
+
+TEST(DocxTextTest, APackageThatUnpacksToMoreThan64MiBIsRefusedBeforeItIsRead) {
+  TempDir temp;
+  std::string body = "<w:p><w:r><w:t>" + std::string(65 << 20, 'a') + "</w:t></w:r></w:p>";
+  ASSERT_TRUE(testing_support::WriteDocx(temp / "bomb.docx", WordDocumentXml(body)));
+  std::string().swap(body);
+  EXPECT_LT(std::filesystem::file_size(temp / "bomb.docx"), 1u << 20) << "a small file on the disk";
+  TextBuilder out(1 << 20);
+  EXPECT_FALSE(ReadDocxFile(temp / "bomb.docx", out));
+  EXPECT_EQ(out.Produced(), 0u) << "nothing of it was read";
 }
 
 }  // namespace

@@ -27,6 +27,17 @@ TEST(LauncherLogTest, AppendsBytesAsTheyAreAndResetBeginsAFreshLog) {
   EXPECT_EQ(TempDir::Read(dir / "qll.log"), "third");
 }
 
+TEST(LauncherLogTest, ALogPastItsLimitMovesAsideSoTheDiskHoldsAtMostTwice) {
+  TempDir dir;
+  launcher::LauncherLog log(dir / "qll.log", 100);
+  for (int i = 0; i < 300; ++i) log.Append("connection " + std::to_string(i) + "\r\n");
+  const std::string now = TempDir::Read(dir / "qll.log"), before = TempDir::Read(dir / "qll.log.1");
+  EXPECT_LE(now.size(), 100u);
+  EXPECT_LE(before.size(), 100u);
+  EXPECT_NE(now.find("connection 299\r\n"), std::string::npos) << "the newest lines are kept";
+  EXPECT_EQ(before.substr(before.size() - 2), "\r\n") << "lines are moved whole";
+}
+
 TEST(LauncherLogTest, ALogThatCannotBeOpenedDropsTheText) {
   TempDir dir;
   dir.Write("file", "x");

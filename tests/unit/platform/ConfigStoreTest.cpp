@@ -57,6 +57,21 @@ TEST(FileConfigStoreTest, BadLinesReadAsMissingAndTheRestIsRead) {
   EXPECT_FALSE(store->ReadNumber("Settings", "TSM").has_value());
 }
 
+TEST(FileConfigStoreTest, AnOversizedFileIsSetAsideAndTheDefaultsAreUsed) {
+  TempDir dir;
+  const std::string junk = "[Settings]\nSounds=0\n" + std::string(3 << 20, 'j');  // one line of 3 MiB
+  dir.Write("settings.ini", junk);
+  {
+    auto store = platform::OpenFileConfigStore(dir / "settings.ini");
+    EXPECT_FALSE(store->ReadNumber("Settings", "Sounds").has_value()) << "nothing of the junk is read";
+    store->WriteNumber("Settings", "Sounds", 1);
+    ASSERT_TRUE(store->Flush());
+  }
+  EXPECT_EQ(TempDir::Read(dir / "settings.ini.bad"), junk) << "kept for the user to look at";
+  EXPECT_LT(std::filesystem::file_size(dir / "settings.ini"), 1024u) << "the junk is not written back";
+  EXPECT_EQ(platform::OpenFileConfigStore(dir / "settings.ini")->ReadNumber("Settings", "Sounds"), 1);
+}
+
 TEST(FileConfigStoreTest, AFileThatCannotBeWrittenFailsQuietly) {
   TempDir dir;
   std::filesystem::create_directories(dir / "settings.ini");  // a folder where the file belongs

@@ -46,11 +46,15 @@ TEST_F(HandoffSocketTest, SocketIsPrivateToTheUser) {
 TEST_F(HandoffSocketTest, FramesArriveWithTheirTextsAndAnswers) {
   HandoffClient client;
   ASSERT_TRUE(client.Connect(path));
-  ASSERT_TRUE(client.Post({kFileList, 0, 0, "/a b.txt\n/c.txt\n"}));
+  // Any byte but "/" and NUL may be part of a name: line feeds, blanks at
+  // either end, control characters.
+  const std::vector<std::string> files = {"/a b.txt", "/x\n/victim.txt", "/trail.txt ", "/\t\x1b\r.txt"};
+  ASSERT_TRUE(client.Post({kFileList, 0, 0, EncodeFileList(files)}));
   ASSERT_TRUE(client.Post({kMediaChange, 1, 1, "/media/u/CD"}));
   PollFor(2);
   ASSERT_EQ(received.size(), 2u);
-  EXPECT_EQ(received[0].payload, "/a b.txt\n/c.txt\n") << "the terminating NUL is not part of the text";
+  EXPECT_EQ(DecodeFileList(received[0].payload), files);
+  EXPECT_EQ(received[1].payload, "/media/u/CD") << "the terminating NUL is not part of the text";
   EXPECT_EQ(received[1].code, kMediaChange);
   EXPECT_EQ(received[1].wparam, 1u);
   EXPECT_EQ(client.ReadAnswer(), 42u) << "the file list is answered, the media change is not";

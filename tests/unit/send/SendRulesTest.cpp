@@ -11,11 +11,12 @@ using namespace send;
 namespace {
 
 TEST(BatchEntryTest, TextFormRoundTrips) {
-  const BatchEntry cases[] = {{"/home/u/a b.txt", "", false}, {"/x.mp3", "\\Books\\Old", true}, {"/y", "docs\\a", false}};
+  const BatchEntry cases[] = {{"/home/u/a b.txt", "", false},   {"/x.mp3", "\\Books\\Old", true},
+                              {"/y", "docs\\a", false},           {"/d/a\nvictim.txt", "\\D\n1", true},
+                              {"/d/trail.txt ", "\\D\r\n", false}, {"/d/\x01\x7f\t.txt", "", true}};
   for (const BatchEntry& e : cases) {
     EXPECT_EQ(DecodeEntry(EncodeEntry(e)), e);
   }
-  EXPECT_EQ(EncodeEntry({"/a", "\\B", true}), "/a\n\\B\n1");
 }
 
 TEST(ShortenDeviceNameTest, KeepsTheExtension) {

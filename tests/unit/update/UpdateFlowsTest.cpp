@@ -36,7 +36,6 @@ TEST(FirmwareRules, OnlyQlxFilesWithTheZzExtensionAreFirmware) {
       {"/home/u/a-qlx0201._zz", false}, {"/home/u/qlx0201._zz.txt", false}, {"C:\\fw\\Qlx9._zZ", true},
       {"/home/u/qlx:0201._zz", false}, {"/home/u/dir.qlx/qlx1._zz", true}, {"qlx._zz", true}};
   for (const auto& [path, firmware] : cases) EXPECT_EQ(update::IsFirmwareFileName(path, "qlx"), firmware) << path;
-  EXPECT_EQ(update::FirstListEntry("/a/QLX0201._ZZ\n/b/book.txt\n"), "/a/QLX0201._ZZ");
 }
 
 TEST(FirmwareRules, ReadersBelow1060AreTooOld) {
@@ -70,6 +69,10 @@ class ScriptedTool : public UpdateTool {
   }
   void Check(int32_t* s) override {
     calls.push_back("Check");
+    if (!WaitOnFeed()) {
+      *s = UPDATE_STOPPED;
+      return;
+    }
     *s = check;
     if (!checks.empty()) *s = checks.front(), checks.pop_front();
   }
@@ -83,6 +86,17 @@ class ScriptedTool : public UpdateTool {
   void FinishUpdate(const char* s, int32_t* st) override { calls.push_back(std::string("FinishUpdate ") + s), *st = 0; }
   void Release() override {}
   const char* MessageText(int32_t) override { return ""; }
+  // A slow feed: each check waits this many times, asking the host each time.
+  int waitsPerCheck = 0;
+  int waited = 0;
+  UpdateWaitFunction wait = nullptr;
+  void* waitContext = nullptr;
+  void SetWaitFunction(UpdateWaitFunction w, void* c) override { wait = w, waitContext = c; }
+  bool WaitOnFeed() {
+    for (int i = 0; i < waitsPerCheck; ++i, ++waited)
+      if (wait && wait(waitContext) != 0) return false;
+    return true;
+  }
 };
 
 class ScriptedHost : public update::UpdateHost {
@@ -424,20 +438,20 @@ TEST_F(UpdateFlowsTest, AFirmwareFileFirstOnTheCommandLineIsSentAsFirmware) {
   const std::string firmware = home.Write("QLX0201._ZZ", "QUILLET FIRMWARE\nVersion=2.2.0.0\n");
   const std::string book = home.Write("book.txt", "text");
   struct Case {
-    std::string list;
+    std::vector<std::string> list;
     bool sendWorks;
     int handled, result;
     std::vector<std::string> messages;
   };
   const std::vector<Case> cases = {
-      {firmware + "\n" + book + "\n", true, 1, 1, {kSent}},
-      {book + "\n" + firmware + "\n", true, 0, 0, {}},
-      {home / "qlx0201.zz", true, 0, 0, {}},
-      {firmware, false, 1, 0, {kUpdateError}},
+      {{firmware, book}, true, 1, 1, {kSent}},
+      {{book, firmware}, true, 0, 0, {}},
+      {{home / "qlx0201.zz"}, true, 0, 0, {}},
+      {{firmware}, false, 1, 0, {kUpdateError}},
   };
   window.SetQuiet(true);  // the outcome is told even with the switch "q"
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.list);
+    SCOPED_TRACE(c.list.front());
     host = ScriptedHost();
     host.sendWorks = c.sendWorks;
     prompter.Clear();
@@ -533,6 +547,27 @@ TEST_F(UpdateFlowsTest, TheStartUpCheckRunsInItsOrder) {
     // The quiet check shows the wait but not text 110.
     for (const std::string& text : prompter.Texts()) EXPECT_NE(text, kSent);
   }
+}
+
+TEST_F(UpdateFlowsTest, ASlowFeedKeepsTheWindowAnsweringAndAnEndRequestStopsIt) {
+  window.Settings().UpdateAtStartup = 1;
+  host.tool.check = UPDATE_NONE_NEWER;
+  host.tool.waitsPerCheck = 50;  // five seconds of a trickling feed per check
+  EXPECT_FALSE(window.RunStartupUpdateCheck());
+  EXPECT_EQ(host.tool.waited, 100) << "both checks waited to their end";
+  ASSERT_EQ(progress.opened.size(), 2u) << "a check that takes a moment shows its progress window";
+  EXPECT_EQ(progress.opened[0], "Checking for Updates with Cancel");
+  EXPECT_GE(progress.updates.size(), 90u) << "events ran while the feed was waited for";
+
+  std::atomic<bool> stop{false};
+  window.SetStopSignal(&stop);
+  host = ScriptedHost();
+  host.tool.waitsPerCheck = 1000000;
+  host.tool.checks = {UPDATE_NONE_NEWER};
+  stop = true;  // SIGTERM arrived
+  EXPECT_FALSE(window.RunStartupUpdateCheck());
+  EXPECT_EQ(host.tool.waited, 0) << "the first wait stops the check";
+  EXPECT_TRUE(prompter.Texts().empty());
 }
 
 TEST_F(UpdateFlowsTest, TheUpdatedRunSaysTheNewVersionAndFinishes) {

@@ -130,6 +130,20 @@ TEST_F(UpdateToolTest, AFeedThatCannotBeTrustedGivesItsMessageAndNoFile) {
   }
 }
 
+TEST_F(UpdateToolTest, AManifestThatTricklesInEndsAtItsDeadline) {
+  Publish("qlx", "2.2.0.0", "qlx0202._zz", kFirmware);
+  // Long enough that a trickle of two bytes a second takes hours.
+  temp.Write("feed/manifest.ini", manifest + std::string(20000, ';') + "\n");
+  ASSERT_TRUE(Sign(temp / "feed.key"));
+  FeedServer server(feed, temp / "server.out", {"--trickle", "manifest.ini"});
+  ASSERT_TRUE(server.Running());
+  temp.Write("prog/common/ovr/bin/update.ini",
+             "[Update]\nFeed=" + server.Url() + "\nStallSeconds=30\nSmallFileSeconds=2\n");
+  ToolPtr tool = Open();
+  tool->InitFirmware("qlx", "Quillet Firmware", "2.1.0.18", 0);
+  EXPECT_EQ(Status(*tool, &UpdateTool::Check), UPDATE_TIMED_OUT) << "never a stall, yet never done";
+}
+
 TEST_F(UpdateToolTest, AStalledFetchIsResumedNextTime) {
   Publish("qlx", "2.2.0.0", "qlx0202._zz", kFirmware);
   // What an earlier, broken-off fetch left: the first half of the file.

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """A feed server for the update tool's tests, on 127.0.0.1 only.
 
-feed_server.py ROOT [--stall NAME] [--no-length NAME] [--redirect-loop]
+feed_server.py ROOT [--stall NAME] [--trickle NAME] [--no-length NAME] [--redirect-loop]
 prints the port on its first line, then serves files of ROOT. A file named
 with --stall sends half of itself and then nothing; one named with
+--trickle sends two bytes a second, never stalling and never done; one named with
 --no-length is sent without a Content-Length. "Range: bytes=N-" is
 answered with the rest of the file. Each file request is printed. /loop/N redirects to /loop/N+1.
 """
@@ -18,6 +19,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("root")
     parser.add_argument("--stall", action="append", default=[])
+    parser.add_argument("--trickle", action="append", default=[])
     parser.add_argument("--no-length", action="append", default=[])
     args = parser.parse_args()
 
@@ -56,6 +58,12 @@ def main():
             if name not in args.no_length:
                 self.send_header("Content-Length", str(len(data)))
             self.end_headers()
+            if name in args.trickle:
+                for i in range(0, len(data), 2):
+                    self.wfile.write(data[i:i + 2])
+                    self.wfile.flush()
+                    time.sleep(1)
+                return
             if name in args.stall:
                 self.wfile.write(data[: len(data) // 2])
                 self.wfile.flush()
