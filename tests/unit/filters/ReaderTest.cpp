@@ -172,6 +172,7 @@ TEST(RtfTextTest, NotesMoveBehindTheBodyAndListTextStays) {
       {"{\\rtf1 \\bin3 {\\fx}", "{\\rtf1 \\bin3 {\\fx}"},
   };
   for (const auto& [rtf, expected] : cases) EXPECT_EQ(MoveNotesAndKeepListText(rtf), expected) << rtf;
+}
 
 // Old pages leave hundreds of tags open, and a text run may be longer than
 // libxml2's default limit: the whole text arrives. A page nested beyond
@@ -267,6 +268,7 @@ TEST(DocxTextTest, ListNumbersAndBlankRuns) {
   EXPECT_EQ(out.Text(),
             "a) first\n\nb) second\n\nb.i. deeper\n\nc) third\n\ne) again\n\nbullet\n\n"
             "that \xE2\x80\x9C" "Copyright\xE2\x80\x9D also");
+}
 
 TEST(DocxTextTest, DeeplyNestedContentArrivesWholeOrTheDocumentIsRefused) {
   TempDir temp;
