@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "app/CQLUI.h"
 #include "app/Handoff.h"
 #include "app/ProgramUtilities.h"
+#include "app/QlUsage.h"
 #include "app/Prompter.h"
 #include "app/WindowModule.h"
 #include "platform/ConfigStore.h"
@@ -133,6 +135,7 @@ int RunTransfer(const TransferCommandLine& line, WindowSide* windows) {
 }
 
 int RunProgram(int argc, char** argv) {
+  if (std::optional<int> answered = AnswerInfoRequest(argc, argv)) return *answered;
   std::vector<std::string> args(argv + 1, argv + argc);
   TransferCommandLine line;
   line.Parse(args);
@@ -140,7 +143,7 @@ int RunProgram(int argc, char** argv) {
     for (const std::string& word : line.unknownSwitches) {
       std::fprintf(stderr, "Quillet Transfer: \"%s\" is not a switch of ql, nor a file or folder.\n", word.c_str());
     }
-    std::fprintf(stderr, "usage: ql [/q] [/del] [/noprogress] [/qlfolder \\FOLDER] FILE-OR-FOLDER...\n");
+    std::fprintf(stderr, "Try \"ql --help\" for the switches.\n");
     return 1;
   }
 
