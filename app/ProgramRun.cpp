@@ -96,20 +96,20 @@ int RunTransfer(const TransferCommandLine& line, WindowSide* windows) {
     window.InitializeComponents();
     // Registered even when a component failed to start: the desktop
     // entries do not depend on them, and this run is how they are made.
-    shell::ShellIntegration shell = ShellFor(utilities, databaseTools);
-    shell.RegisterShellEntries(true);
-    shell.RegisterFileTypes(true);
+    ShellFor(utilities, databaseTools).Register();
     return 0;
   }
   if (line.uninit) {
-    shell::ShellIntegration shell = ShellFor(utilities, databaseTools);
-    shell.RegisterFileTypes(false);
-    shell.RegisterShellEntries(false);
+    // Remembered, so that no later start registers again.
+    ShellFor(utilities, databaseTools).Remove();
     return 0;
   }
   // Entries written for a program in another folder follow this one; when
-  // they are current this reads one small file.
-  ShellFor(utilities, databaseTools).FollowProgram();
+  // they are current this reads one small file. The first start that shows
+  // the window registers a program the system has no entries for; a send
+  // from a script never writes into the desktop's folders on its own.
+  shell::ShellIntegration shell = ShellFor(utilities, databaseTools);
+  if (!(line.fileList.empty() && windows && shell.RegisterOnFirstStart())) shell.FollowProgram();
   window.SetUpdated(line.updated);
   if (!window.InitializeComponents()) return 1;
   if (!line.fileList.empty()) {
