@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "app/CQLUI.h"
 #include "app/Handoff.h"
 #include "app/ProgramUtilities.h"
+#include "app/QlUsage.h"
 #include "app/Prompter.h"
 #include "app/WindowModule.h"
 #include "platform/ConfigStore.h"
@@ -95,20 +97,20 @@ int RunTransfer(const TransferCommandLine& line, WindowSide* windows) {
     window.InitializeComponents();
     // Registered even when a component failed to start: the desktop
     // entries do not depend on them, and this run is how they are made.
-    shell::ShellIntegration shell = ShellFor(utilities, databaseTools);
-    shell.RegisterShellEntries(true);
-    shell.RegisterFileTypes(true);
+    ShellFor(utilities, databaseTools).Register();
     return 0;
   }
   if (line.uninit) {
-    shell::ShellIntegration shell = ShellFor(utilities, databaseTools);
-    shell.RegisterFileTypes(false);
-    shell.RegisterShellEntries(false);
+    // Remembered, so that no later start registers again.
+    ShellFor(utilities, databaseTools).Remove();
     return 0;
   }
   // Entries written for a program in another folder follow this one; when
-  // they are current this reads one small file.
-  ShellFor(utilities, databaseTools).FollowProgram();
+  // they are current this reads one small file. The first start that shows
+  // the window registers a program the system has no entries for; a send
+  // from a script never writes into the desktop's folders on its own.
+  shell::ShellIntegration shell = ShellFor(utilities, databaseTools);
+  if (!(line.files.empty() && windows && shell.RegisterOnFirstStart())) shell.FollowProgram();
   window.SetUpdated(line.updated);
   if (!window.InitializeComponents()) return 1;
   if (!line.files.empty()) {
@@ -137,6 +139,7 @@ int RunTransfer(const TransferCommandLine& line, WindowSide* windows) {
 }
 
 int RunProgram(int argc, char** argv) {
+  if (std::optional<int> answered = AnswerInfoRequest(argc, argv)) return *answered;
   std::vector<std::string> args(argv + 1, argv + argc);
   TransferCommandLine line;
   line.Parse(args);
@@ -145,6 +148,7 @@ int RunProgram(int argc, char** argv) {
       std::fprintf(stderr, "Quillet Transfer: \"%s\" is not a switch of ql, nor a file or folder.\n", word.c_str());
     }
     std::fprintf(stderr, "usage: ql [/q] [/del] [/noprogress] [/verify] [/qlfolder \\FOLDER] FILE-OR-FOLDER...\n");
+    std::fprintf(stderr, "Try \"ql --help\" for the switches.\n");
     return 1;
   }
 

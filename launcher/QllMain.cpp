@@ -2,16 +2,19 @@
 // simulated cards coming and going and starts ql, or tells the running ql,
 // by command lines only. One per user; it has no window and never asks.
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <glib-unix.h>
 #include <glib.h>
 #include <memory>
 #include <vector>
 
+#include "QuilletVersion.h"
 #include "launcher/EventSources.h"
 #include "launcher/LauncherCore.h"
 #include "launcher/SystemHost.h"
 #include "platform/Folders.h"
+#include "platform/InfoRequest.h"
 #include "platform/SingleInstance.h"
 #include "platform/VersionNote.h"
 
@@ -32,9 +35,38 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+const char kUsage[] =
+    "Usage: qll [--help | --version]\n"
+    "Quillet Launcher watches, hidden, for the Quillet while the user is logged in.\n"
+    "When a volume or a simulated card with a Quillet arrives it starts Quillet\n"
+    "Transfer (ql, beside qll), or tells the running one with \"ql /devchange\" or\n"
+    "\"ql /mediachange PATH\". It is started at log-in by its autostart entry and ends\n"
+    "at log-out (SIGTERM, SIGINT or SIGHUP). Only one runs per user; a second start\n"
+    "ends at once. It takes no other arguments.\n"
+    "\n"
+    "  --help      print this text and end\n"
+    "  --version   print the version and end\n"
+    "\n"
+    "It writes a log to $XDG_DATA_HOME/OVR/Quillet Transfer/ only when ql's version\n"
+    "is a test build (its fourth number is not 0).\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  switch (platform::FindInfoRequest(argc, argv)) {
+    case platform::InfoRequest::Help:
+      std::fputs(kUsage, stdout);
+      return 0;
+    case platform::InfoRequest::Version:
+      std::printf("Quillet Launcher (qll) %s\n", QUILLET_VERSION_TEXT);
+      return 0;
+    case platform::InfoRequest::None:
+      break;
+  }
+  if (argc > 1) {
+    std::fprintf(stderr, "qll: \"%s\" is not an argument of qll. Try \"qll --help\".\n", argv[1]);
+    return 2;
+  }
   platform::InstanceLock lock(platform::kLauncherInstanceName);
   if (lock.AlreadyExisted()) return 0;  // another launcher watches already
 

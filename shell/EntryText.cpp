@@ -32,6 +32,13 @@ std::string ExecWithFiles(const std::string& programPath) {
   return EscapeKeyFileValue(QuoteExecArgument(programPath)) + " %F";
 }
 
+// The program's icon, which lies in its own folder as in the icon theme.
+std::string IconBeside(const std::string& programPath) {
+  size_t slash = programPath.find_last_of('/');
+  std::string folder = slash == std::string::npos ? std::string(".") : programPath.substr(0, slash);
+  return folder + "/icons/hicolor/scalable/apps/quillet-transfer.svg";
+}
+
 }  // namespace
 
 std::string QuoteExecArgument(const std::string& argument) {
@@ -95,6 +102,7 @@ std::string ApplicationEntryText(const std::string& programPath) {
          "Comment=Send documents, books and recordings to the Quillet\n"
          "Exec=" + exec + "\n"
          "TryExec=" + EscapeKeyFileValue(programPath) + "\n"
+         "Icon=" + EscapeKeyFileValue(IconBeside(programPath)) + "\n"
          "Terminal=false\n"
          "Categories=Utility;Accessibility;\n"
          "MimeType=" + kAcceptedTypes + "\n"

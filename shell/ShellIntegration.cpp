@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/ConfigStore.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
 #include "shell/EntryText.h"
@@ -90,6 +91,7 @@ ShellPlaces ShellPlaces::FromEnvironment() {
   p.configDirs = SplitList(std::getenv("XDG_CONFIG_DIRS"), "/etc/xdg", false);
   p.dataDirs = SplitList(std::getenv("XDG_DATA_DIRS"), "/usr/local/share:/usr/share", false);
   p.desktops = SplitList(std::getenv("XDG_CURRENT_DESKTOP"), "", true);
+  p.choiceFile = fs::path(platform::DefaultSettingsPath()).parent_path() / "desktop-entries";
   return p;
 }
 
@@ -270,6 +272,48 @@ bool ShellIntegration::RegisterFileTypes(bool on) {
   ok = RefreshMimeDatabase() && ok;
   RemoveEmptyFolders(places_.dataHome + "/mime/packages", places_.dataHome);
   return ok;
+}
+
+namespace {
+
+const char kChoiceRegistered[] = "registered\n";
+const char kChoiceRemoved[] = "removed\n";
+
+}  // namespace
+
+void ShellIntegration::Register() {
+  RegisterShellEntries(true);
+  RegisterFileTypes(true);
+  if (!places_.choiceFile.empty()) ReplaceFile(places_.choiceFile, kChoiceRegistered, 0644);
+}
+
+bool ShellIntegration::Remove() {
+  bool types = RegisterFileTypes(false);
+  RegisterShellEntries(false);
+  if (!places_.choiceFile.empty()) ReplaceFile(places_.choiceFile, kChoiceRemoved, 0644);
+  return types;
+}
+
+ShellIntegration::Choice ShellIntegration::RememberedChoice() const {
+  std::string text;
+  if (places_.choiceFile.empty() || !ReadSmallFile(places_.choiceFile, text)) return Choice::None;
+  if (text == kChoiceRemoved) return Choice::Removed;
+  return text == kChoiceRegistered ? Choice::Registered : Choice::None;
+}
+
+bool ShellIntegration::SystemHasEntries() const {
+  for (const std::string& dir : places_.dataDirs) {
+    std::string text;
+    if (ReadSmallFile(dir + "/applications/" + kDesktopId, text) && !IsOurs(text)) return true;
+  }
+  return false;
+}
+
+bool ShellIntegration::RegisterOnFirstStart() {
+  if (programs_.program.empty() || RememberedChoice() != Choice::None) return false;
+  if (Exists(places_.ApplicationEntry()) || SystemHasEntries()) return false;
+  Register();
+  return true;
 }
 
 bool ShellIntegration::FollowProgram() {

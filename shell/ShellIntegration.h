@@ -5,6 +5,16 @@
 // autostart entry of the launcher. "ql /init" registers, "ql /uninit" removes;
 // only the user's own folders are written, and removal takes away what we
 // wrote and nothing of the user's.
+//
+// System-wide and per-user entries: the Debian package installs the menu
+// entry, the launcher's autostart entry and the braille types for everyone,
+// under the same names as the per-user ones. By the XDG rules a user's file
+// of the same name hides the system's, so the two never show twice. The
+// first time a person starts a ql that the system has no entries for (a
+// build, a copied folder), it registers for that user, as "ql init" does;
+// where the system has them, nothing is written. "ql uninit" removes the
+// user's entries and remembers that choice: later starts register nothing
+// until "ql init" is run again.
 #include <string>
 #include <vector>
 
@@ -17,6 +27,9 @@ struct ShellPlaces {
   std::vector<std::string> configDirs;   // $XDG_CONFIG_DIRS
   std::vector<std::string> dataDirs;     // $XDG_DATA_DIRS
   std::vector<std::string> desktops;     // $XDG_CURRENT_DESKTOP, lower case
+  // The file that remembers the user's choice ("ql init" or "ql uninit"),
+  // beside the settings; empty: nothing is remembered.
+  std::string choiceFile;
 
   static ShellPlaces FromEnvironment();
 
@@ -59,6 +72,20 @@ class ShellIntegration {
   // Registers or removes the braille types and our default for them. True
   // when every step succeeded; registration stops at its first failing step.
   bool RegisterFileTypes(bool on);
+
+  // "ql init" and "ql uninit": every entry, and the choice remembered.
+  void Register();
+  bool Remove();
+
+  // The user's last word: none yet, registered or removed.
+  enum class Choice { None, Registered, Removed };
+  Choice RememberedChoice() const;
+  // Whether the system has our menu entry (a package installed it).
+  bool SystemHasEntries() const;
+  // At a start that shows the window: registers when the user never chose,
+  // has none of our entries and the system has none either. True when it
+  // registered.
+  bool RegisterOnFirstStart();
 
   // The check at every start: when our desktop entry is there but was
   // written for a program elsewhere (or by another version), everything is

@@ -2,9 +2,12 @@
 
 #include <wx/button.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
+#include "app/ProgramUtilities.h"
 #include "ui/Labels.h"
+#include "ui/ProgramIcon.h"
 
 namespace ui {
 namespace {
@@ -40,8 +43,17 @@ CAboutDlg::CAboutDlg(wxWindow* parent, const std::vector<app::AboutLine>& lines)
     text += line.text;
   }
   auto* top = new wxBoxSizer(wxVERTICAL);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  // The program's icon beside the versions; never focused, named for a
+  // screen reader's review of the box.
+  if (wxBitmapBundle icon = ProgramIcon(64, app::ProgramUtilities().GetProgramFolder()); icon.IsOk()) {
+    auto* picture = new wxStaticBitmap(this, wxID_ANY, icon);
+    NameForScreenReader(picture, "Quillet Transfer");
+    row->Add(picture, 0, wxALIGN_TOP | wxLEFT | wxTOP, 10);
+  }
   text_ = ReadOnlyText(this, kAboutTextId, text, "Versions", wxSize(520, 220));
-  top->Add(text_, 1, wxEXPAND | wxALL, 10);
+  row->Add(text_, 1, wxEXPAND | wxALL, 10);
+  top->Add(row, 1, wxEXPAND);
   auto* ok = new wxButton(this, wxID_OK, "OK");
   ok->SetDefault();
   top->Add(ok, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 10);

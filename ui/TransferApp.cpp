@@ -15,12 +15,14 @@
 #include "app/CQLUI.h"
 #include "app/Handoff.h"
 #include "app/ProgramRun.h"
+#include "app/ProgramUtilities.h"
 #include "app/TransferCommandLine.h"
 #include "platform/ConfigStore.h"
 #include "platform/HandoffSocket.h"
 #include "platform/Signals.h"
 #include "ui/MainWindow.h"
 #include "ui/OptionsSheet.h"
+#include "ui/ProgramIcon.h"
 #include "ui/ProgressDlg.h"
 #include "ui/WxPrompter.h"
 
@@ -147,7 +149,10 @@ int RunWithWindows(int argc, char** argv) {
   platform::InstallTerminationHandlers();
 
   const bool haveDisplay = wxEntryStart(argc, argv);
-  if (haveDisplay) wxTheApp->CallOnInit();
+  if (haveDisplay) {
+    wxTheApp->CallOnInit();
+    UseProgramIconForWindows(app::ProgramUtilities().GetProgramFolder());
+  }
   int exitCode = 0;
   {
     WxWindowSide windows;

@@ -107,6 +107,8 @@ bool CanReplaceFolder(const std::string& folder) {
   if (folder.empty() || lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   if (stat(Parent(folder).c_str(), &parent) != 0) return false;
   if (st.st_uid != geteuid()) return false;
+  struct stat record {};
+  if (lstat((folder + "/common/installed/Quillet Transfer.ini").c_str(), &record) == 0) return false;
   return access(folder.c_str(), W_OK) == 0 && access(Parent(folder).c_str(), W_OK) == 0;
 }
 

@@ -8,7 +8,10 @@
 namespace updater {
 
 // True when the user may replace the folder: it and its parent are writable
-// and belong to the user. A system package's folder is not.
+// and belong to the user, and no package manager installed it. A system
+// package's folder is not, not even for root: the package's install record
+// (common/installed/Quillet Transfer.ini, which only the package brings)
+// says that the package manager alone updates it.
 bool CanReplaceFolder(const std::string& folder);
 
 // Unpacks `archive` beside `folder`; the archive must hold `programName` as

@@ -16,15 +16,28 @@
 #include <string>
 #include <vector>
 
+#include "QuilletVersion.h"
 #include "components/updater/Manifest.h"
+#include "platform/InfoRequest.h"
 
 namespace {
 
+const char kUsage[] =
+    "usage: qlfeed keygen SECRETKEY\n"
+    "       qlfeed pubkey SECRETKEY\n"
+    "       qlfeed sign SECRETKEY FEEDDIR\n"
+    "       qlfeed --help | --version\n";
+
+const char kHelp[] =
+    "qlfeed makes a signed update feed for Quillet Transfer.\n"
+    "  keygen   make a key pair: the secret key goes to SECRETKEY (mode 0600), the\n"
+    "           public key is printed (build the program with it as QLUPDATE_PUBLIC_KEY)\n"
+    "  pubkey   print the public key of the secret key in SECRETKEY\n"
+    "  sign     fill in Size and SHA256 of every section of FEEDDIR/manifest.ini from\n"
+    "           the file it names, and write the signature FEEDDIR/manifest.sig\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: qlfeed keygen SECRETKEY\n"
-               "       qlfeed pubkey SECRETKEY\n"
-               "       qlfeed sign SECRETKEY FEEDDIR\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -99,6 +112,17 @@ bool FillManifest(const std::string& feed, std::string& manifest) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  switch (platform::FindInfoRequest(argc, argv)) {
+    case platform::InfoRequest::Help:
+      std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
+      return 0;
+    case platform::InfoRequest::Version:
+      std::printf("qlfeed (Quillet Transfer) %s\n", QUILLET_VERSION_TEXT);
+      return 0;
+    case platform::InfoRequest::None:
+      break;
+  }
   if (argc < 3 || sodium_init() < 0) return Usage();
   std::string command = argv[1], keyPath = argv[2];
   unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "QuilletVersion.h"
 #include "card/CardInfo.h"
 #include "card/CardLinks.h"
 #include "card/Faults.h"
@@ -17,6 +18,7 @@
 #include "card/SpaceUsage.h"
 #include "device/DvLink.h"
 #include "platform/Folders.h"
+#include "platform/InfoRequest.h"
 
 namespace {
 
@@ -31,9 +33,23 @@ const char* kUsage =
     "       qlcard info DIR\n"
     "       qlcard fault DIR [--fail-next-write[=CODE]] [--remove-after BYTES] [--slow-write MS]\n"
     "                        [--flip-bit] [--remove-before-flush] [--clear]\n"
+    "       qlcard --help | --version\n"
     "SIZE is a number of bytes, or with K, M or G (powers of 1024); --capacity 0 uses the\n"
     "space of the disk that holds the card. A.B.C.D is the firmware version as Quillet\n"
     "Transfer's About box shows it (2.1.0.18 is the oldest it accepts).\n";
+
+// The full text of --help: the usage and what each command does.
+const char* kHelp =
+    "qlcard makes simulated Quillet cards: folders that Quillet Transfer and the launcher\n"
+    "find as they find a Quillet plugged in, for trying the program without a device.\n"
+    "  create   make DIR a new card (serial, firmware, capacity and maker as given)\n"
+    "  set      change the serial number, firmware or capacity of the card DIR\n"
+    "  attach   plug the card DIR in (for this user's session)\n"
+    "  detach   unplug the card DIR, or every card with --all\n"
+    "  list     print the attached cards\n"
+    "  info     print what the card DIR reports: serial, firmware, space\n"
+    "  fault    make the next writes to DIR fail in a chosen way (for tests);\n"
+    "           --clear takes every fault away\n";
 
 int Usage() {
   fputs(kUsage, stderr);
@@ -228,6 +244,17 @@ int Fault(const std::string& dir, const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  switch (platform::FindInfoRequest(argc, argv)) {
+    case platform::InfoRequest::Help:
+      fputs(kUsage, stdout);
+      fputs(kHelp, stdout);
+      return 0;
+    case platform::InfoRequest::Version:
+      printf("qlcard (Quillet Transfer) %s\n", QUILLET_VERSION_TEXT);
+      return 0;
+    case platform::InfoRequest::None:
+      break;
+  }
   if (argc < 2) return Usage();
   const std::string command = argv[1];
   if (command == "list") return argc == 2 ? List() : Usage();

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "e2e/ql/QlRun.h"
+#include "shell/ShellIntegration.h"
 
 namespace {
 
@@ -88,6 +89,38 @@ TEST_F(QlShellTest, AStartFromAnotherFolderRewritesTheEntries) {
     EXPECT_NE(text.find(ql), std::string::npos) << f << "\n" << text;
     EXPECT_EQ(text.find(QUILLET_STAGE_DIR), std::string::npos) << f;
   }
+}
+
+TEST_F(QlShellTest, TheFirstWindowRegistersOnceAndNoStartDoesAfterUninit) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the test display";
+  // Where the package is installed its entries stand in for the user's.
+  shell::SystemDatabaseTools tools;
+  if (shell::ShellIntegration(shell::ShellPlaces::FromEnvironment(), {}, tools).SystemHasEntries()) {
+    GTEST_SKIP() << "Quillet Transfer is installed on this machine";
+  }
+  const std::string entry = Data("applications/quillet-transfer.desktop");
+  const std::string socket = box_.RuntimeFolder() + "/QuilletTransferWndClass";
+  {
+    e2e::FirstInstance first(box_);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return fs::exists(socket); }, 60000)) << box_.Log();
+    EXPECT_TRUE(fs::exists(entry));
+    EXPECT_TRUE(fs::exists(Config("autostart/quillet-launcher.desktop")));
+  }
+  std::string ql = fs::canonical(std::string(QUILLET_STAGE_DIR) + "/ql").string();
+  EXPECT_NE(TempDir::Read(entry).find("Exec=\"" + ql + "\" %F"), std::string::npos);
+  EXPECT_NE(TempDir::Read(entry).find("Icon=" + fs::canonical(QUILLET_STAGE_DIR).string() +
+                                      "/icons/hicolor/scalable/apps/quillet-transfer.svg"),
+            std::string::npos);
+
+  ASSERT_EQ(box_.Run({"/uninit"}), 0) << box_.Log();
+  EXPECT_FALSE(fs::exists(entry));
+  fs::remove(socket);
+  {
+    e2e::FirstInstance again(box_);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return fs::exists(socket); }, 60000)) << box_.Log();
+  }
+  EXPECT_FALSE(fs::exists(entry)) << "ql uninit is remembered";
+  EXPECT_FALSE(fs::exists(Config("autostart/quillet-launcher.desktop")));
 }
 
 TEST_F(QlShellTest, SendToQuilletFromTheFileManagerSendsTheChosenFiles) {

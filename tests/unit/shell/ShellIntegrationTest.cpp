@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sys/stat.h>
 
@@ -48,27 +49,22 @@ class ShellIntegrationTest : public testing::Test {
     places_.configDirs = {dir_ / "etc"};
     places_.dataDirs = {dir_ / "usr"};
     places_.desktops = {"gnome"};
+    // Beside the settings, outside the folders the desktop reads.
+    places_.choiceFile = settings_ / "desktop-entries";
   }
   shell::ShellIntegration Shell(const std::string& folder = "/opt/Quillet Transfer") {
     return shell::ShellIntegration(places_, shell::ProgramFiles::InFolder(folder), tools_);
   }
-  void Register(const std::string& folder = "/opt/Quillet Transfer") {
-    shell::ShellIntegration s = Shell(folder);
-    s.RegisterShellEntries(true);
-    s.RegisterFileTypes(true);
-  }
-  bool Unregister() {
-    shell::ShellIntegration s = Shell();
-    bool types = s.RegisterFileTypes(false);
-    s.RegisterShellEntries(false);
-    return types;
-  }
+  // "ql init" and "ql uninit".
+  void Register(const std::string& folder = "/opt/Quillet Transfer") { Shell(folder).Register(); }
+  bool Unregister() { return Shell().Remove(); }
   std::string Home(const std::string& rel) const { return dir_ / ("home/" + rel); }
   std::string Read(const std::string& rel) const { return TempDir::Read(Home(rel)); }
   bool Exists(const std::string& rel) const { return fs::exists(Home(rel)); }
   std::map<std::string, std::string> HomeSnapshot() const { return Snapshot(dir_ / "home"); }
 
   TempDir dir_;
+  TempDir settings_;
   shell::ShellPlaces places_;
   FakeTools tools_;
 };
@@ -244,6 +240,64 @@ TEST_F(ShellIntegrationTest, AMovedProgramRewritesEveryEntryAtItsNextStart) {
   }
   EXPECT_NE(Read("config/autostart/quillet-launcher.desktop").find("Hidden=true"), std::string::npos);
   EXPECT_FALSE(Shell("/new: Ünïcødé place").FollowProgram());
+}
+
+TEST_F(ShellIntegrationTest, OnlyTheFirstStartRegistersAndNeverAfterTheUserRemovedThem) {
+  using Choice = shell::ShellIntegration::Choice;
+  const std::string entry = "data/applications/quillet-transfer.desktop";
+  struct Case {
+    const char* name;
+    std::function<void()> before;  // the user's history
+    bool registers;
+  };
+  const Case cases[] = {
+      {"a fresh user", [] {}, true},
+      {"after ql uninit", [this] { Register(); Unregister(); }, false},
+      {"after ql uninit and ql init", [this] { Unregister(); Register(); }, false},
+      {"entries of an earlier version's ql init", [this] { Shell().RegisterShellEntries(true); }, false},
+      {"entries removed by hand after the first start",
+       [&] { Shell().RegisterOnFirstStart(); fs::remove(Home(entry)); }, false},
+      {"the system has the package's entries",
+       [this] { dir_.Write("usr/applications/quillet-transfer.desktop", "[Desktop Entry]\n"); }, false},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Home(""));
+    fs::remove_all(dir_ / "usr");
+    fs::remove(settings_ / "desktop-entries");
+    fs::create_directories(Home("config"));
+    fs::create_directories(Home("data"));
+    c.before();
+    const auto before = HomeSnapshot();
+    EXPECT_EQ(Shell().RegisterOnFirstStart(), c.registers);
+    if (c.registers) {
+      EXPECT_NE(Read(entry).find("Exec=\"/opt/Quillet Transfer/ql\" %F"), std::string::npos);
+      EXPECT_TRUE(Exists("config/autostart/quillet-launcher.desktop"));
+      EXPECT_EQ(Shell().RememberedChoice(), Choice::Registered);
+      const auto after = HomeSnapshot();
+      EXPECT_FALSE(Shell().RegisterOnFirstStart()) << "the second start";
+      EXPECT_EQ(HomeSnapshot(), after);
+    } else {
+      EXPECT_EQ(HomeSnapshot(), before) << "nothing written";
+    }
+  }
+  // What "ql uninit" leaves is the choice alone.
+  fs::remove_all(dir_ / "usr");
+  Register();
+  Unregister();
+  EXPECT_EQ(Shell().RememberedChoice(), Choice::Removed);
+  EXPECT_EQ(TempDir::Read(settings_ / "desktop-entries"), "removed\n");
+}
+
+TEST_F(ShellIntegrationTest, TheSystemsEntriesAreOnlyThoseNotWrittenByAUsersQl) {
+  EXPECT_FALSE(Shell().SystemHasEntries());
+  // An entry of ours in a data folder (a user's folder listed there) is no
+  // package's.
+  dir_.Write("usr/applications/quillet-transfer.desktop", shell::ApplicationEntryText("/opt/ql/ql"));
+  EXPECT_FALSE(Shell().SystemHasEntries());
+  dir_.Write("usr/applications/quillet-transfer.desktop", "[Desktop Entry]\nExec=ql %F\n");
+  EXPECT_TRUE(Shell().SystemHasEntries());
 }
 
 TEST_F(ShellIntegrationTest, CacheToolsRunWithTheUsersFoldersAndMayBeMissing) {

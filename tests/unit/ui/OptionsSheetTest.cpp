@@ -21,6 +21,7 @@
 #include "app/ScriptedPrompter.h"
 #include "support/TempDir.h"
 #include "ui/AboutDlg.h"
+#include "ui/ProgramIcon.h"
 #include "ui/SectionsPage.h"
 #include "ui/SpeechSettingsDlg.h"
 
@@ -272,6 +273,21 @@ TEST_F(OptionsSheetTest, ASavedVoiceThatIsNotInstalledIsKept) {
   auto* dlg = new ui::CSpeechSettingsDlg(owner, actions.speech, actions.prompter);
   EXPECT_EQ(dlg->Values().voice, "xx-old");
   dlg->Destroy();
+}
+
+TEST_F(OptionsSheetTest, TheProgramsIconComesFromItsOwnFolder) {
+  // The staged tree as the installed one: the SVG, and the PNGs without it.
+  wxBitmapBundle icon = ui::ProgramIcon(64, QUILLET_STAGE_DIR);
+  ASSERT_TRUE(icon.IsOk());
+  EXPECT_EQ(icon.GetBitmap(wxSize(64, 64)).GetSize(), wxSize(64, 64));
+  testing_support::TempDir copy;
+  std::filesystem::copy(std::string(QUILLET_STAGE_DIR) + "/icons", copy / "icons",
+                        std::filesystem::copy_options::recursive);
+  std::filesystem::remove(copy / "icons/hicolor/scalable/apps/quillet-transfer.svg");
+  wxBitmapBundle png = ui::ProgramIcon(40, copy.Path());
+  ASSERT_TRUE(png.IsOk());
+  EXPECT_EQ(png.GetBitmap(wxSize(40, 40)).GetSize(), wxSize(40, 40));
+  EXPECT_FALSE(ui::ProgramIcon(64, copy / "nowhere").IsOk());
 }
 
 TEST_F(OptionsSheetTest, InformationWindowsShowEveryLineAsText) {

@@ -341,6 +341,24 @@ TEST_F(ProgramInstallTest, ArchivesThatWouldLeaveTheFolderOrLackTheProgramChange
   }
 }
 
+TEST_F(ProgramInstallTest, AFolderThePackageInstalledIsLeftToThePackageManagerEvenForItsOwner) {
+  PublishProgram();
+  // The user owns the folder and may write it (root and a package's
+  // folder), but the package's install record is there.
+  std::string record = temp.Write("prog/common/installed/Quillet Transfer.ini", "[Install]\nAppPath=.\n");
+  ToolPtr tool = Open();
+  tool->InitProgram("ql", "Quillet Transfer", 0x10000, 0, 0);
+  tool->SetProgramFolder(program.c_str());
+  EXPECT_EQ(Status(*tool, &UpdateTool::Check), UPDATE_BY_SYSTEM);
+  EXPECT_EQ(TempDir::Read(program + "/ql"), "#!/bin/sh\necho old\n");
+  // Without the record the same folder is the user's to update.
+  fs::remove(record);
+  ToolPtr again = Open();
+  again->InitProgram("ql", "Quillet Transfer", 0x10000, 0, 0);
+  again->SetProgramFolder(program.c_str());
+  EXPECT_EQ(Status(*again, &UpdateTool::Check), UPDATE_OK);
+}
+
 TEST_F(ProgramInstallTest, AProgramFolderOfTheSystemIsLeftToThePackageManager) {
   PublishProgram();
   // A folder the user does not own, as a system package's is.
