@@ -200,6 +200,22 @@ PREVIEW_TEXT = "Hello from the preview.\n\n\n\nSecond   line of the file.\n"
 # The journeys. Each: files on the PC, files and folders on the card, faults, steps.
 THREE = [("a.txt", "one\n"), ("b.txt", "two\n"), ("c.txt", "three\n")]
 
+# Two notes on the card, and the keys that open NOTES, select a note and choose Retrieve from its menu.
+NOTES_ON_CARD = [("NOTES/a.txt", "a"), ("NOTES/b.txt", "b")]
+RETRIEVE_FROM_NOTES = [
+    key("alt+f"), focus(*DEVICE_LIST),
+    item("ql_doc.txt"),
+    # The first arrow takes the line the caret shows, the second moves on.
+    key("Down"), key("Down"),
+    item("NOTES <folder>"),
+    key("Return"),
+    heard("object:property-change:accessible-name", "table", "Quillet files in NOTES"),
+    key("Down"), selected(1),
+    key("Menu"),
+    focus("menu item", "Delete", window=""),
+    key("t"),
+]
+
 JOURNEYS = {
     # With Orca itself: the end of a send is spoken without the user asking for the status bar.
     "orca_hears_the_end_of_a_send": dict(files=THREE, orca=True, steps=[
@@ -227,16 +243,7 @@ JOURNEYS = {
         key("Delete"),
         says("Removed 1 entry."),
     ]),
-    "orca_hears_a_retrieve": dict(card_files=[("NOTES/a.txt", "a"), ("NOTES/b.txt", "b")], orca=True, steps=[
-        key("alt+f"), focus(*DEVICE_LIST),
-        key("Down"), key("Down"),
-        item("NOTES <folder>"),
-        key("Return"),
-        heard("object:property-change:accessible-name", "table", "Quillet files in NOTES"),
-        key("Down"), selected(1),
-        key("Menu"),
-        focus("menu item", "Delete", window=""),
-        key("t"),
+    "orca_hears_a_retrieve": dict(card_files=NOTES_ON_CARD, orca=True, steps=RETRIEVE_FROM_NOTES + [
         focus("text", "Folder", window="Select Folder"),
         key("Return"),
         says("Retrieved 1 file."),
@@ -489,18 +496,7 @@ JOURNEYS = {
     ]),
     # Retrieve from the NOTES folder's menu: the folder chooser takes the
     # focus in its folder box, Enter takes the folder shown, the end is said.
-    "retrieve_note_to_pc": dict(card_files=[("NOTES/a.txt", "a"), ("NOTES/b.txt", "b")], steps=[
-        key("alt+f"), focus(*DEVICE_LIST),
-        item("ql_doc.txt"),
-        # The first arrow takes the line the caret shows, the second moves on.
-        key("Down"), key("Down"),
-        item("NOTES <folder>"),
-        key("Return"),
-        heard("object:property-change:accessible-name", "table", "Quillet files in NOTES"),
-        key("Down"), selected(1),
-        key("Menu"),
-        focus("menu item", "Delete", window=""),
-        key("t"),
+    "retrieve_note_to_pc": dict(card_files=NOTES_ON_CARD, steps=RETRIEVE_FROM_NOTES + [
         window("dialog", "Select Folder"),
         focus("text", "Folder", window="Select Folder"),
         named_controls(),
