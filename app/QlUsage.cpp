@@ -43,16 +43,7 @@ const char kQlUsage[] =
     "The manual: man ql, or F1 in the window.\n";
 
 std::optional<int> AnswerInfoRequest(int argc, char** argv) {
-  switch (platform::FindInfoRequest(argc, argv)) {
-    case platform::InfoRequest::Help:
-      std::fputs(kQlUsage, stdout);
-      return 0;
-    case platform::InfoRequest::Version:
-      std::printf("Quillet Transfer (ql) %s\n", QUILLET_VERSION_TEXT);
-      return 0;
-    case platform::InfoRequest::None:
-      break;
-  }
+  if (platform::AnswerInfoRequest(argc, argv, {kQlUsage}, "Quillet Transfer (ql)", QUILLET_VERSION_TEXT)) return 0;
   return std::nullopt;
 }
 

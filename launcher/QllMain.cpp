@@ -53,16 +53,7 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-  switch (platform::FindInfoRequest(argc, argv)) {
-    case platform::InfoRequest::Help:
-      std::fputs(kUsage, stdout);
-      return 0;
-    case platform::InfoRequest::Version:
-      std::printf("Quillet Launcher (qll) %s\n", QUILLET_VERSION_TEXT);
-      return 0;
-    case platform::InfoRequest::None:
-      break;
-  }
+  if (platform::AnswerInfoRequest(argc, argv, {kUsage}, "Quillet Launcher (qll)", QUILLET_VERSION_TEXT)) return 0;
   if (argc > 1) {
     std::fprintf(stderr, "qll: \"%s\" is not an argument of qll. Try \"qll --help\".\n", argv[1]);
     return 2;

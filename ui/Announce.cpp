@@ -10,10 +10,11 @@
 namespace ui {
 namespace {
 
-// Long enough for a closing dialog's focus to come back (GTK tells it on an
-// idle step, and the window tells it once more as it becomes active, some
-// 250 ms later), short enough to be heard as the answer to what the user did.
+// How often a waiting text looks whether it can be said.
 constexpr guint kSettleMs = 150;
+// How long the place must have stayed put: a closing dialog's focus comes
+// back on an idle step, and the window tells it once more as it becomes
+// active some 250 ms later. Short enough to be heard as the answer.
 constexpr gint64 kQuietUs = 400 * 1000;
 // The description is put back after this, so that a later visit of the same
 // control does not repeat an old result.
@@ -34,12 +35,13 @@ struct Described {
   bool active = false;
 } described;
 
-GtkWidget* FocusedWidgetOfActiveWindow() {
+// True while a window of ours is active and has a focused control.
+bool FocusIsInOurWindow() {
   GList* tops = gtk_window_list_toplevels();
-  GtkWidget* focused = nullptr;
+  bool focused = false;
   for (GList* t = tops; t && !focused; t = t->next) {
     GtkWindow* window = GTK_WINDOW(t->data);
-    if (gtk_window_is_active(window)) focused = gtk_window_get_focus(window);
+    focused = gtk_window_is_active(window) && gtk_window_get_focus(window);
   }
   g_list_free(tops);
   return focused;
@@ -123,7 +125,7 @@ AtkObject* FocusedCellOf(AtkObject* table) {
 
 // The place, while a window of ours is active; null otherwise.
 AtkObject* ObjectOfInterest() {
-  if (!FocusedWidgetOfActiveWindow()) return nullptr;
+  if (!FocusIsInOurWindow()) return nullptr;
   GObject* object = G_OBJECT(g_weak_ref_get(&lastFocused));
   if (!object) return nullptr;
   g_object_unref(object);  // its owner keeps it alive for this step

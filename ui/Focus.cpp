@@ -50,13 +50,6 @@ bool CanTakeFocus(GtkWidget* w) {
 void GiveFocus(wxWindow* control) {
   GtkWidget* widget = control ? control->m_widget : nullptr;
   if (!widget) return;
-  // A field takes the focus once, from GTK alone: a second focus report
-  // reaches the screen reader after the caret's and it then reads the text
-  // without the field's name.
-  if (GTK_IS_ENTRY(widget)) {
-    gtk_widget_grab_focus(widget);
-    return;
-  }
   control->SetFocus();
   GtkWidget* focused = FocusedWidget(control);
   if (focused && IsWithin(focused, control)) return;

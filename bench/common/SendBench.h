@@ -3,7 +3,8 @@
 // in 40 folders and twenty 10 MB recordings), the references it is timed
 // against (`cp -r`, and `cp -r` followed by `sync`, a copy that is on the
 // disk), the peak memory of a child process, and the system-call summary of
-// `strace -c` when strace is there.
+// `strace -c` when strace is there; and for every benchmark that runs the
+// program, its private folders and a new simulated card.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,18 @@ namespace bench {
 
 namespace fs = std::filesystem;
 
+// The program's folders under `work`, never the user's: its runtime,
+// settings, data and cache; sound silent, questions logged, not shown.
+inline void UsePrivateFolders(const fs::path& work) {
+  fs::create_directories(work / "run");
+  setenv("XDG_RUNTIME_DIR", (work / "run").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (work / "config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (work / "cache").c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("QL_PROMPT_LOG", (work / "prompts.log").c_str(), 1);
+}
+
 inline double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -33,6 +46,15 @@ inline int Run(const std::vector<std::string>& argv, bool quiet = true) {
   options.quiet = quiet;
   options.searchPath = true;
   return platform::RunProcess(argv, 3600000, options).value_or(-1);
+}
+
+// A new empty simulated card at work/name, the only one attached.
+inline std::string NewCard(const std::string& stage, const fs::path& work, const std::string& name) {
+  const std::string card = (work / name).string();
+  Run({stage + "/qlcard", "detach", "--all"});
+  Run({stage + "/qlcard", "create", card, "--capacity", "0"});
+  Run({stage + "/qlcard", "attach", card});
+  return card;
 }
 
 inline bool HaveProgram(const std::string& name) { return Run({"sh", "-c", "command -v " + name}) == 0; }

@@ -78,13 +78,6 @@ int ChildStream(const fs::path& file) {
   return binding.ConfirmBatch(false, unconfirmed, complete) == 1 ? 0 : 1;
 }
 
-std::string NewCard(const fs::path& work, const std::string& name) {
-  const std::string card = (work / name).string();
-  Run({kStage + "/qlcard", "detach", "--all"});
-  Run({kStage + "/qlcard", "create", card, "--capacity", "0"});
-  Run({kStage + "/qlcard", "attach", card});
-  return card;
-}
 
 }  // namespace
 
@@ -109,7 +102,7 @@ int main(int argc, char** argv) {
     double best = 1e9;
     for (int round = 0; round < kRounds; ++round) {
       const std::string name = "card-" + std::to_string(round);
-      NewCard(work, name);
+      NewCard(kStage, work, name);
       if (!Bind(binding)) {
         std::fprintf(stderr, "DvLink could not be loaded or finds no card\n");
         std::exit(1);
@@ -141,7 +134,7 @@ int main(int argc, char** argv) {
   for (const char* kind : {"mp3", "txt"}) {
     const fs::path big = work / (std::string("big.") + kind);
     WriteLargeFile(big, streamSize, tree / "Audio" / "Recording0.mp3");
-    NewCard(work, std::string("card-") + kind);
+    NewCard(kStage, work, std::string("card-") + kind);
     long peak = 0;
     auto start = std::chrono::steady_clock::now();
     int code = RunMeasured({argv[0], "--stream", "-", big.string()}, peak);
@@ -152,7 +145,7 @@ int main(int argc, char** argv) {
   }
 
   if (HaveProgram("strace")) {
-    const std::string card = NewCard(work, "card-strace");
+    const std::string card = NewCard(kStage, work, "card-strace");
     const fs::path summary = work / "strace.txt";
     Run({"strace", "-c", "-f", "-o", summary.string(), argv[0], "--send", card, tree.string()});
     PrintStrace(summary, treeFiles, kFolders + 2);  // the tree, its folders and "Audio"

@@ -21,13 +21,6 @@ using namespace bench;
 const std::string kStage = QUILLET_STAGE_DIR;
 constexpr double kGoalMiB = 256;
 
-std::string NewCard(const fs::path& work, const std::string& name) {
-  const std::string card = (work / name).string();
-  Run({kStage + "/qlcard", "detach", "--all"});
-  Run({kStage + "/qlcard", "create", card, "--capacity", "0"});
-  Run({kStage + "/qlcard", "attach", card});
-  return card;
-}
 
 void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
@@ -68,13 +61,7 @@ int main(int argc, char** argv) {
   char pattern[] = "/var/tmp/ql-hostile-bench-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const fs::path work = pattern;
-  fs::create_directories(work / "run");
-  setenv("XDG_RUNTIME_DIR", (work / "run").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (work / "config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (work / "cache").c_str(), 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  setenv("QL_PROMPT_LOG", (work / "prompts.log").c_str(), 1);
+  UsePrivateFolders(work);
   const fs::path settings = work / "config/OVR/Quillet Transfer/settings.ini";
   fs::create_directories(settings.parent_path());
 
@@ -113,7 +100,7 @@ int main(int argc, char** argv) {
     const fs::path file = work / (input.settings ? "small.txt" : input.name);
     if (input.settings) WriteFile(file, "a small text\n");
     input.make(file);  // everything it held is freed before the child starts
-    const std::string card = NewCard(work, "card");
+    const std::string card = NewCard(kStage, work, "card");
     long peakKiB = 0;
     const int code = RunMeasured({kStage + "/ql", "/q", "/noprogress", file.string()}, peakKiB);
     const double mib = peakKiB / 1024.0;

@@ -17,13 +17,6 @@ using namespace bench;
 
 const std::string kStage = QUILLET_STAGE_DIR;
 
-std::string NewCard(const fs::path& work, const std::string& name) {
-  const std::string card = (work / name).string();
-  Run({kStage + "/qlcard", "detach", "--all"});
-  Run({kStage + "/qlcard", "create", card, "--capacity", "0"});
-  Run({kStage + "/qlcard", "attach", card});
-  return card;
-}
 
 
 }  // namespace
@@ -33,13 +26,7 @@ int main(int argc, char** argv) {
   char pattern[] = "/var/tmp/ql-send-bench-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const fs::path work = pattern;
-  fs::create_directories(work / "run");
-  setenv("XDG_RUNTIME_DIR", (work / "run").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (work / "config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (work / "cache").c_str(), 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  setenv("QL_PROMPT_LOG", (work / "prompts.log").c_str(), 1);
+  UsePrivateFolders(work);
   fs::create_directories(work / "config/OVR/Quillet Transfer");
   std::ofstream(work / "config/OVR/Quillet Transfer/settings.ini") << "[Settings]\nSounds=0\n";
   const fs::path tree = work / "tree";
@@ -51,7 +38,7 @@ int main(int argc, char** argv) {
     double best = 1e9;
     for (int round = 0; round < kRounds; ++round) {
       const std::string name = "card-" + std::to_string(round);
-      NewCard(work, name);
+      NewCard(kStage, work, name);
       Run({"sync"});
       std::vector<std::string> argv{kStage + "/ql"};
       argv.insert(argv.end(), switches.begin(), switches.end());
@@ -76,7 +63,7 @@ int main(int argc, char** argv) {
   for (const char* kind : {"mp3", "txt"}) {
     const fs::path big = work / (std::string("big.") + kind);
     WriteLargeFile(big, streamSize, tree / "Audio" / "Recording0.mp3");
-    NewCard(work, std::string("card-") + kind);
+    NewCard(kStage, work, std::string("card-") + kind);
     long peak = 0;
     auto start = std::chrono::steady_clock::now();
     int streamCode = RunMeasured({kStage + "/ql", "/q", "/noprogress", big.string()}, peak);
@@ -87,7 +74,7 @@ int main(int argc, char** argv) {
   }
 
   if (HaveProgram("strace")) {
-    NewCard(work, "card-strace");
+    NewCard(kStage, work, "card-strace");
     const fs::path summary = work / "strace.txt";
     Run({"strace", "-c", "-f", "-o", summary.string(), kStage + "/ql", "/q", "/noprogress", tree.string()});
     PrintStrace(summary, files, kFolders + 2);  // the tree, its folders and "Audio"

@@ -112,16 +112,8 @@ bool FillManifest(const std::string& feed, std::string& manifest) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  switch (platform::FindInfoRequest(argc, argv)) {
-    case platform::InfoRequest::Help:
-      std::fputs(kUsage, stdout);
-      std::fputs(kHelp, stdout);
-      return 0;
-    case platform::InfoRequest::Version:
-      std::printf("qlfeed (Quillet Transfer) %s\n", QUILLET_VERSION_TEXT);
-      return 0;
-    case platform::InfoRequest::None:
-      break;
+  if (platform::AnswerInfoRequest(argc, argv, {kUsage, kHelp}, "qlfeed (Quillet Transfer)", QUILLET_VERSION_TEXT)) {
+    return 0;
   }
   if (argc < 3 || sodium_init() < 0) return Usage();
   std::string command = argv[1], keyPath = argv[2];

@@ -244,16 +244,8 @@ int Fault(const std::string& dir, const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  switch (platform::FindInfoRequest(argc, argv)) {
-    case platform::InfoRequest::Help:
-      fputs(kUsage, stdout);
-      fputs(kHelp, stdout);
-      return 0;
-    case platform::InfoRequest::Version:
-      printf("qlcard (Quillet Transfer) %s\n", QUILLET_VERSION_TEXT);
-      return 0;
-    case platform::InfoRequest::None:
-      break;
+  if (platform::AnswerInfoRequest(argc, argv, {kUsage, kHelp}, "qlcard (Quillet Transfer)", QUILLET_VERSION_TEXT)) {
+    return 0;
   }
   if (argc < 2) return Usage();
   const std::string command = argv[1];
