@@ -6,19 +6,19 @@
 namespace app {
 namespace {
 
-PromptResult ParseResult(const std::string& word) {
+core::PromptResult ParseResult(const std::string& word) {
 
-  if (word == "ok") return PromptResult::Ok;
-  if (word == "cancel") return PromptResult::Cancel;
-  if (word == "yes") return PromptResult::Yes;
-  if (word == "no") return PromptResult::No;
-  if (word == "retry") return PromptResult::Retry;
-  if (word == "abort") return PromptResult::Abort;
-  if (word == "ignore") return PromptResult::Ignore;
-  return PromptResult::None;
+  if (word == "ok") return core::PromptResult::Ok;
+  if (word == "cancel") return core::PromptResult::Cancel;
+  if (word == "yes") return core::PromptResult::Yes;
+  if (word == "no") return core::PromptResult::No;
+  if (word == "retry") return core::PromptResult::Retry;
+  if (word == "abort") return core::PromptResult::Abort;
+  if (word == "ignore") return core::PromptResult::Ignore;
+  return core::PromptResult::None;
 }
 
-const char* ResultName(PromptResult r) {
+const char* ResultName(core::PromptResult r) {
   static const char* names[] = {"none", "ok", "cancel", "yes", "no", "retry", "abort", "ignore"};
   return names[static_cast<int>(r)];
 }
@@ -66,13 +66,13 @@ void AutomationPrompter::Log(const std::string& kind, const std::string& text) {
   std::ofstream(logPath_, std::ios::app) << kind << ": " << OneLine(text) << std::endl;
 }
 
-PromptResult AutomationPrompter::Show(const std::string& text, const PromptOptions& options) {
+core::PromptResult AutomationPrompter::Show(const std::string& text, const core::PromptOptions& options) {
   Answer a;
   if (!answers_.empty()) {
     a = answers_.front();
     answers_.pop_front();
   }
-  PromptResult result = a.result == PromptResult::None ? DefaultAnswer(options) : a.result;
+  core::PromptResult result = a.result == core::PromptResult::None ? core::DefaultAnswer(options) : a.result;
   Log("message", options.caption + "|" + text);
   if (a.holdMs > 0 && hold_) hold_(a.holdMs);
   Log("answer", ResultName(result));

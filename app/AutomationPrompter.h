@@ -20,12 +20,12 @@
 #include <memory>
 #include <string>
 
-#include "app/Prompter.h"
+#include "core/Prompter.h"
 #include "notes/SyncDialogs.h"
 
 namespace app {
 
-class AutomationPrompter : public Prompter {
+class AutomationPrompter : public core::Prompter {
  public:
   // Nothing when the seam is not switched on.
   static std::unique_ptr<AutomationPrompter> FromEnvironment();
@@ -34,7 +34,7 @@ class AutomationPrompter : public Prompter {
   // What keeps a box "open" for an answer with "hold=MS:": the windows set
   // it; a run without them answers at once.
   void SetHold(std::function<void(int ms)> hold) { hold_ = std::move(hold); }
-  PromptResult Show(const std::string& text, const PromptOptions& options) override;
+  core::PromptResult Show(const std::string& text, const core::PromptOptions& options) override;
   void Beep() override;
   void Log(const std::string& kind, const std::string& text);
   // The next word of the list for a dialog; empty when the list ran out.
@@ -43,7 +43,7 @@ class AutomationPrompter : public Prompter {
  private:
   struct Answer {
     int holdMs = 0;
-    PromptResult result = PromptResult::None;  // None: the default button
+    core::PromptResult result = core::PromptResult::None;  // None: the default button
     std::string word;
   };
   std::string logPath_;

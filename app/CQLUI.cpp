@@ -10,7 +10,7 @@
 
 #include "app/LibraryStartup.h"
 #include "device/DeviceErrors.h"
-#include "app/DevicePaths.h"
+#include "core/DevicePaths.h"
 #include "platform/HandoffSocket.h"
 #include "platform/TextPath.h"
 #include "platform/Volumes.h"
@@ -49,9 +49,10 @@ int32_t ProgressCallback(int32_t phase, int32_t, int32_t done, int32_t total, in
 
 }  // namespace
 
-CQLUI::CQLUI(ProgramUtilities& utilities, Prompter& prompter, StartupComponents* startup)
+CQLUI::CQLUI(core::ProgramUtilities& utilities, core::Prompter& prompter, StartupComponents* startup)
     : utilities_(utilities),
-      prompter_(prompter),
+      windowPrompter_(prompter),
+      prompter_(windowPrompter_),
       device_(utilities.GetProgramFolder()),
       engines_(utilities.GetCommonFilesFolder()),
       ownStartup_(startup ? nullptr : std::make_unique<LibraryStartup>(device_, engines_, &ProgressCallback)),
@@ -69,18 +70,34 @@ CQLUI::~CQLUI() {
   device_.Unload();
 }
 
+void CQLUI::SetWorkThread(core::WorkThread* work) {
+  work_ = work;
+  windowPrompter_.SetWorkThread(work);
+  threadedProgress_.SetWorkThread(work);
+}
+
+void CQLUI::RunJob(const std::function<void()>& job) {
+  if (work_) work_->Run(job);
+  else job();
+}
+
+void CQLUI::OnWindow(const std::function<void()>& step) {
+  if (work_) work_->Call(step);
+  else step();
+}
+
 int CQLUI::ShowDeviceError(int code, int subCode, bool allowCancel) {
   return device::ShowDeviceError(device_, prompter_, {quiet_, handoffInProgress_}, code, subCode, allowCancel);
 }
 
 
-PromptResult CQLUI::ShowMessage(const std::string& text, PromptOptions options, bool forced) {
+core::PromptResult CQLUI::ShowMessage(const std::string& text, core::PromptOptions options, bool forced) {
   // Quiet mode answers as if OK were pressed, whatever the buttons: a question
   // is then answered neither yes nor no.
-  if (quiet_ && !forced) return PromptResult::Ok;
+  if (quiet_ && !forced) return core::PromptResult::Ok;
   options.caption = res::AppTitle();
   options.foreground = handoffInProgress_;
-  return ProgramUtilities::ShowMessageBox(prompter_, text, options);
+  return core::ProgramUtilities::ShowMessageBox(prompter_, text, options);
 }
 
 bool CQLUI::IsReady() const { return view_ && view_->IsTopLevelEnabled(); }
@@ -99,23 +116,23 @@ void CQLUI::AnnounceStatus(const std::string& text) {
 
 void CQLUI::UpdateQueuedButton() {
   if (!view_) return;
-  std::string pending = ProgramUtilities::GetPendingFolder();
+  std::string pending = core::ProgramUtilities::GetPendingFolder();
   view_->SetQueuedButtonEnabled(!pending.empty() && send::HasQueuedEntries(pending));
 }
 
 bool CQLUI::InitializeComponents() {
   auto fail = [this](const std::string& text, bool restartNoticeWhenUpdated) {
     if (restartNoticeWhenUpdated && updated_) {
-      ProgramUtilities::ShowMessageBox(prompter_, RestartNotice());
+      core::ProgramUtilities::ShowMessageBox(prompter_, RestartNotice());
     } else {
-      ProgramUtilities::ShowMessageBox(prompter_, text);
+      core::ProgramUtilities::ShowMessageBox(prompter_, text);
     }
     return false;
   };
 
-  userDataFolder_ = ProgramUtilities::GetUserDataFolder();
+  userDataFolder_ = core::ProgramUtilities::GetUserDataFolder();
   folderSuffix_ = " " + res::LoadString(res::IDS_FOLDER_SUFFIX);
-  workingFolder_ = ProgramUtilities::GetWorkingFolder();
+  workingFolder_ = core::ProgramUtilities::GetWorkingFolder();
   settings_.DefFolder = CleanDefaultFolder(settings_.DefFolder);
 
   int missing = -1;
@@ -127,7 +144,7 @@ bool CQLUI::InitializeComponents() {
   if (!components_.InitializeDevice()) return fail("DV_Initialize failed.", true);
   if (!components_.CreateBrailleTranslator()) return fail("Unable to start the QBX braille translator.", true);
   if (!components_.SetBrailleTable(utilities_.GetCommonFilesFolder() + "/ovr/bin/qbxusrev.bin")) {
-    ProgramUtilities::ShowMessageBox(prompter_, "Unable to set braille translation table.");
+    core::ProgramUtilities::ShowMessageBox(prompter_, "Unable to set braille translation table.");
     components_.ReleaseBrailleTranslator();
     return false;
   }
@@ -199,6 +216,11 @@ int CQLUI::SendHandedFiles(unsigned flags, const std::vector<std::string>& files
 }
 
 void CQLUI::CheckDeviceConnection() {
+  // The worker of a running job owns the device library; the change waits.
+  if (work_ && work_->WorkerHoldsDevice()) {
+    deviceCheckDeferred_ = true;
+    return;
+  }
   uint32_t handle = components_.IsConnected();
   // An open range dialog closes at once when the device went, even while
   // the rest of the change waits.
@@ -297,7 +319,7 @@ void CQLUI::InstallManual() {
   struct stat st;
   if (stat(pcCopy.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   const int64_t pcTime = st.st_mtime;
-  const std::string deviceCopy = JoinPath(deviceRoot_, name);
+  const std::string deviceCopy = core::JoinPath(deviceRoot_, name);
   uint32_t deviceTime = 0;
   if (!device_.GetModifiedTime(deviceCopy, deviceTime)) deviceTime = 0;
   // A device copy less than a minute older is the same manual.
@@ -317,7 +339,7 @@ void CQLUI::InstallManual() {
   if (sent) device_.SetModifiedTime(deviceCopy, static_cast<uint32_t>(pcTime));
   else ShowDeviceError(-1, 0, false);
   // The manual's former name.
-  device_.RemoveFile(JoinPath(deviceRoot_, "Quillet and Quillet Transfer User's Manual.txt"));
+  device_.RemoveFile(core::JoinPath(deviceRoot_, "Quillet and Quillet Transfer User's Manual.txt"));
   batchNumber_ = savedNumber;
   batchCount_ = savedCount;
   settings_.Sounds = sounds;
@@ -338,7 +360,7 @@ void CQLUI::OnMediaChange(const std::string& volume, bool left) {
     std::string current = view_->PcFolder();
     if (current.empty() || !within(current)) return;
     std::string back = savedPcFolder_;
-    if (back.empty() || within(back) || !ProgramUtilities::IsFolder(back)) {
+    if (back.empty() || within(back) || !core::ProgramUtilities::IsFolder(back)) {
       const char* home = std::getenv("HOME");
       back = home && *home ? home : "/";
     }
@@ -349,7 +371,7 @@ void CQLUI::OnMediaChange(const std::string& volume, bool left) {
   // in while the user works in another program leaves this window alone.
   if (!IsReady() || !view_->IsForeground()) return;
   bool mounted = false;
-  for (int i = 0; i < mediaTries_ && !(mounted = ProgramUtilities::IsFolder(root)); ++i) {
+  for (int i = 0; i < mediaTries_ && !(mounted = core::ProgramUtilities::IsFolder(root)); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(mediaIntervalMs_));
   }
   if (!mounted) return;
@@ -376,7 +398,7 @@ void CQLUI::GoToDefaultFolder() {
     int32_t kind = 0;
     device_.Exists(folder, kind);
     if (kind == 0 && !EnsureDeviceFolder(folder)) {
-      ShowMessage("Unable to create the Quillet default folder.", PromptOptions(), true);
+      ShowMessage("Unable to create the Quillet default folder.", core::PromptOptions(), true);
       return;
     }
   }

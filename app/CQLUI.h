@@ -6,6 +6,7 @@
 // (the "init" run, a send from the command line).
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <set>
@@ -19,10 +20,12 @@
 #include "app/Progress.h"
 #include "app/RecentFolders.h"
 #include "app/SettingsWindows.h"
-#include "app/ProgramUtilities.h"
-#include "app/Prompter.h"
+#include "core/ProgramUtilities.h"
+#include "core/Prompter.h"
 #include "app/StartupComponents.h"
-#include "app/TransferSettings.h"
+#include "app/WorkProxies.h"
+#include "core/TransferSettings.h"
+#include "core/WorkThread.h"
 #include "books/BookDialogs.h"
 #include "books/ReaderRun.h"
 #include "device/DeviceBinding.h"
@@ -45,7 +48,7 @@ class CQLUI {
  public:
   // The components are the real libraries below the program folder unless
   // a test gives start-up steps of its own.
-  CQLUI(ProgramUtilities& utilities, Prompter& prompter, StartupComponents* startup = nullptr);
+  CQLUI(core::ProgramUtilities& utilities, core::Prompter& prompter, StartupComponents* startup = nullptr);
   ~CQLUI();
   CQLUI(const CQLUI&) = delete;
   CQLUI& operator=(const CQLUI&) = delete;
@@ -63,9 +66,9 @@ class CQLUI {
   // The device library's progress, for the window that holds the batch.
   int OnDeviceProgress(int phase, uint32_t done, uint32_t total);
 
-  TransferSettings& Settings() { return settings_; }
-  ProgramUtilities& Utilities() { return utilities_; }
-  Prompter& GetPrompter() { return prompter_; }
+  core::TransferSettings& Settings() { return settings_; }
+  core::ProgramUtilities& Utilities() { return utilities_; }
+  core::Prompter& GetPrompter() { return prompter_; }
 
   // The window on screen, or none.
   void SetView(MainView* view) { view_ = view; }
@@ -87,7 +90,7 @@ class CQLUI {
 
   // A message to the user: in quiet mode, unless forced, nothing is shown
   // and the answer is OK.
-  PromptResult ShowMessage(const std::string& text, PromptOptions options = {}, bool forced = false);
+  core::PromptResult ShowMessage(const std::string& text, core::PromptOptions options = {}, bool forced = false);
   bool HasWindow() const { return view_ != nullptr; }
   bool IsReady() const;
   void SetStatusText(const std::string& text);
@@ -106,7 +109,16 @@ class CQLUI {
   bool InitializeComponents();
 
   // Sending. The batch holds entries of PC path, device folder and flag.
-  void SetProgressFactory(ProgressFactory* factory) { progressFactory_ = factory; }
+  void SetProgressFactory(ProgressFactory* factory) {
+    threadedProgress_.SetFactory(factory);
+    progressFactory_ = factory ? &threadedProgress_ : nullptr;
+  }
+  // Long work runs on this thread's worker; none: in place.
+  void SetWorkThread(core::WorkThread* work);
+  // Runs a long job off the window's thread (see core::WorkThread).
+  void RunJob(const std::function<void()>& job);
+  // From a job: runs a step that shows a window on the window's thread.
+  void OnWindow(const std::function<void()>& step);
   bool SendSelection();
   // Sends files and folders to a device folder; true when a file was sent.
   bool SendFileList(const std::vector<std::string>& files, const std::string& targetFolder);
@@ -382,14 +394,17 @@ class CQLUI {
   std::vector<DeviceItem> SelectedDeviceFiles() const;
   std::vector<std::string> keptVersions_;  // PC paths of the versions a synchronisation kept
 
-  ProgramUtilities& utilities_;
-  Prompter& prompter_;
+  core::ProgramUtilities& utilities_;
+  // Every box goes through here, so a job's questions are asked on the
+  // window's thread.
+  ThreadedPrompter windowPrompter_;
+  core::Prompter& prompter_;
   device::DeviceBinding device_;
   device::EngineBindings engines_;
   std::unique_ptr<StartupComponents> ownStartup_;
   StartupComponents& components_;
   MainView* view_ = nullptr;
-  TransferSettings settings_;
+  core::TransferSettings settings_;
   send::Sounds sounds_;
 
   std::string currentDeviceFolder_;
@@ -449,6 +464,8 @@ class CQLUI {
   std::map<std::string, std::string> batchTargets_;
   const std::atomic<bool>* stopSignal_ = nullptr;
   ProgressFactory* progressFactory_ = nullptr;
+  ThreadedProgressFactory threadedProgress_;
+  core::WorkThread* work_ = nullptr;
   std::unique_ptr<ProgressWindow> progress_;
   int batchNumber_ = 0;
   int batchCount_ = 0;

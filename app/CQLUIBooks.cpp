@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/CQLUI.h"
-#include "app/DevicePaths.h"
+#include "core/DevicePaths.h"
 #include "books/AudioRange.h"
 #include "books/BookRange.h"
 #include "books/TalkingBooks.h"
@@ -62,12 +62,12 @@ class WorkFilesGuard {
   const books::ReaderFiles& files_;
 };
 
-PromptResult AskOkCancel(CQLUI& window, const std::string& text) {
-  return window.ShowMessage(text, PromptOptions().Icon(PromptIcon::Warning).Buttons(PromptButtons::OkCancel), true);
+core::PromptResult AskOkCancel(CQLUI& window, const std::string& text) {
+  return window.ShowMessage(text, core::PromptOptions().Icon(core::PromptIcon::Warning).Buttons(core::PromptButtons::OkCancel), true);
 }
 
 void Tell(CQLUI& window, const std::string& text) {
-  window.ShowMessage(text, PromptOptions().Icon(PromptIcon::Warning), true);
+  window.ShowMessage(text, core::PromptOptions().Icon(core::PromptIcon::Warning), true);
 }
 
 }  // namespace
@@ -102,7 +102,7 @@ int CQLUI::SendTalkingBook(const std::string& source, const std::string& deviceF
   const std::string reader = ReaderPath();
   if (reader.empty()) {
     return AskOkCancel(*this, "Unable to send Digital Talking Books.\nTomeline Reader is not installed.") ==
-                   PromptResult::Cancel
+                   core::PromptResult::Cancel
                ? 0
                : 1;
   }
@@ -119,7 +119,7 @@ int CQLUI::SendTalkingBook(const std::string& source, const std::string& deviceF
   // A cancelled wait stops the batch at its next step, without a message.
   if (cancelled()) return StopRequested() ? 0 : 1;
   if (code != 0) {
-    return AskOkCancel(*this, "Error getting Digital Talking Book navigation info.") == PromptResult::Cancel ? 0 : 1;
+    return AskOkCancel(*this, "Error getting Digital Talking Book navigation info.") == core::PromptResult::Cancel ? 0 : 1;
   }
 
   uint64_t freeBytes = 0, totalBytes = 0;
@@ -165,8 +165,8 @@ int CQLUI::SendTalkingBook(const std::string& source, const std::string& deviceF
   // free, and its reading position is where the From list starts.
   std::string folder = deviceFolder.empty() ? currentDeviceFolder_
                        : deviceFolder[0] == '\\' ? deviceFolder
-                                                  : JoinPath(currentDeviceFolder_, deviceFolder);
-  const std::string item = JoinPath(folder, deviceName);
+                                                  : core::JoinPath(currentDeviceFolder_, deviceFolder);
+  const std::string item = core::JoinPath(folder, deviceName);
   uint32_t existingSize = 0;
   if (!device_.GetFileSize(item, existingSize)) existingSize = 0;
   int32_t position = 0, start = 0;
@@ -178,7 +178,9 @@ int CQLUI::SendTalkingBook(const std::string& source, const std::string& deviceF
   if (wholeBookMode_ && range.WholeBookFits()) {
     range.SelectWholeBook();
   } else if (bookDialogs_) {
-    if (!bookDialogs_->ChooseBookRange(range)) return 1;
+    bool chosen = false;
+    OnWindow([&] { chosen = bookDialogs_->ChooseBookRange(range); });
+    if (!chosen) return 1;
   } else if (range.WholeBookFits()) {
     // Without a window (a send from the command line) nobody can choose:
     // a book that fits goes whole.
@@ -220,14 +222,14 @@ void CQLUI::PreviewTalkingBook(const std::string& bookPath) {
   std::remove(files.TitleAudio().c_str());
   if (RunReader(books::TitleRequest(reader, bookPath, files.base), readerTimeouts_.previewMs) != 0) return;
   std::string text;
-  if (ProgramUtilities::IsFile(files.TitleAudio())) {
-    if (ProgramUtilities::ReadTextFile(files.TitleText(), text)) SetPreviewText(text);
+  if (core::ProgramUtilities::IsFile(files.TitleAudio())) {
+    if (core::ProgramUtilities::ReadTextFile(files.TitleText(), text)) SetPreviewText(text);
     PlayPreview(files.TitleAudio(), false);
     return;
   }
   std::remove(files.Text().c_str());
   if (RunReader(books::PreviewTextRequest(reader, bookPath, files.base), readerTimeouts_.previewMs) != 0) return;
-  if (ProgramUtilities::ReadTextFile(files.Text(), text)) SetPreviewText(CleanPreviewText(text));
+  if (core::ProgramUtilities::ReadTextFile(files.Text(), text)) SetPreviewText(CleanPreviewText(text));
 }
 
 namespace {
@@ -245,7 +247,11 @@ class AudioRangeOnDevice : public books::AudioRangeHost {
     return device_.GetAvailableSpace(bytes, total) != 0;
   }
   bool ShowDialog(books::AudioRange& range) override {
-    if (dialogs_) return dialogs_->ChooseAudioRange(range);
+    if (dialogs_) {
+      bool chosen = false;
+      window_.OnWindow([&] { chosen = dialogs_->ChooseAudioRange(range); });
+      return chosen;
+    }
     // Without a window (a send from the command line) the whole file goes.
     range.start = 0;
     range.length = -1;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/CQLUI.h"
-#include "app/DevicePaths.h"
+#include "core/DevicePaths.h"
 #include "notes/NoteFiles.h"
 #include "platform/TextPath.h"
 #include "platform/Volumes.h"
@@ -30,7 +30,7 @@ void CQLUI::RefreshDeviceList() {
   if (!view_) return;
   deviceItems_.clear();
   if (IsConnected()) {
-    std::string path = JoinPath(deviceRoot_, currentDeviceFolder_);
+    std::string path = core::JoinPath(deviceRoot_, currentDeviceFolder_);
     std::string list;
     if (device_.GetFiles(path, list)) {
       for (const std::string& name : Lines(list)) {
@@ -69,7 +69,7 @@ void CQLUI::UpdateSpaceLine() {
   std::string speech;
   uint64_t freeBytes = 0, totalBytes = 0;
   if (device_.GetAvailableSpace(freeBytes, totalBytes))
-    speech = ProgramUtilities::FormatListeningTime(freeBytes / (DV_SPEECH_KBPS * 1000 / 8)) + " of speech, ";
+    speech = core::ProgramUtilities::FormatListeningTime(freeBytes / (DV_SPEECH_KBPS * 1000 / 8)) + " of speech, ";
   SetStatusText(freeText + " free, " + speech + totalText + " total");
 }
 
@@ -92,7 +92,7 @@ bool CQLUI::ChangeDeviceFolder(const std::string& path) {
     return false;
   }
   if (!path.empty()) {
-    currentDeviceFolder_ = path[0] == '\\' ? path : JoinPath(currentDeviceFolder_, path);
+    currentDeviceFolder_ = path[0] == '\\' ? path : core::JoinPath(currentDeviceFolder_, path);
     RefreshDeviceList();
   }
   return true;
@@ -119,7 +119,7 @@ void CQLUI::OpenSelectedFolder() {
     ShowDeviceError(-1, 0, false);
     return;
   }
-  currentDeviceFolder_ = JoinPath(currentDeviceFolder_, item.text);
+  currentDeviceFolder_ = core::JoinPath(currentDeviceFolder_, item.text);
   RefreshDeviceList();
 }
 
@@ -129,7 +129,7 @@ void CQLUI::GoUpOneFolder() {
     return;
   }
   const std::string left = currentDeviceFolder_.substr(currentDeviceFolder_.find_last_of('\\') + 1);
-  ChangeDeviceFolder(ParentDeviceFolder(currentDeviceFolder_));
+  ChangeDeviceFolder(core::ParentDeviceFolder(currentDeviceFolder_));
   RefreshDeviceList();
   if (!view_) return;
   // The caret on the folder just left, as a file manager does: the user is where they came from.
@@ -210,7 +210,7 @@ void CQLUI::OnFileNameChange() {
   ClearPreview();
   if (!view_ || !settings_.AutoPreview) return;
   std::vector<std::string> selection = view_->PcSelection();
-  if (selection.size() == 1 && !ProgramUtilities::IsFolder(selection.front())) PreviewFile(selection.front());
+  if (selection.size() == 1 && !core::ProgramUtilities::IsFolder(selection.front())) PreviewFile(selection.front());
 }
 
 void CQLUI::OnTypeChange(const std::string& patterns) {
@@ -250,7 +250,7 @@ void CQLUI::OnFileNameOK() {
   if (!view_) return;
   // A single folder chosen is opened, as the file dialog does; it is not sent.
   std::vector<std::string> chosen = view_->PcSelection();
-  if (chosen.size() == 1 && ProgramUtilities::IsFolder(chosen.front())) {
+  if (chosen.size() == 1 && core::ProgramUtilities::IsFolder(chosen.front())) {
     NavigatePcFolder(chosen.front(), true);
     return;
   }

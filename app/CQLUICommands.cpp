@@ -86,9 +86,9 @@ void CQLUI::RunStartupTasks() {
   if (RunStartupUpdateCheck()) return;
   CheckFirmwareRequired();
   // The reader must be new enough for this program.
-  FileVersion reader;
+  core::FileVersion reader;
   if (std::string path = utilities_.GetReaderPath();
-      !path.empty() && ProgramUtilities::ReadFileVersion(path, reader) && update::ReaderNeedsUpdate(reader.ms, reader.ls))
+      !path.empty() && core::ProgramUtilities::ReadFileVersion(path, reader) && update::ReaderNeedsUpdate(reader.ms, reader.ls))
     OfferReaderUpdate(reader.ms, reader.ls);
   if (updated_) {
     ReportUpdated(false);

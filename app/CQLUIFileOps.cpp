@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "app/CQLUI.h"
-#include "app/DevicePaths.h"
+#include "core/DevicePaths.h"
 #include "device/DvLink.h"
 #include "platform/TextPath.h"
 #include "send/SendRules.h"
@@ -42,8 +42,8 @@ void CQLUI::DeleteSelected() {
   }
   if (selected.empty()) return;
   if (settings_.PromptOnDelete) {
-    PromptOptions ask = PromptOptions().Caption("Confirm Delete").Icon(PromptIcon::Question).Buttons(PromptButtons::YesNo);
-    if (ProgramUtilities::ShowMessageBox(prompter_, DeleteQuestion(selected), ask) != PromptResult::Yes) return;
+    core::PromptOptions ask = core::PromptOptions().Caption("Confirm Delete").Icon(core::PromptIcon::Question).Buttons(core::PromptButtons::YesNo);
+    if (core::ProgramUtilities::ShowMessageBox(prompter_, DeleteQuestion(selected), ask) != core::PromptResult::Yes) return;
   }
   view_->SetBusy(true);
   SetStatusText("Deleting...");
@@ -71,10 +71,10 @@ int CQLUI::DeleteDeviceFile(const std::string& path, bool& kept) {
   if (locked) {
     // Asked even in quiet mode: a locked file is never removed silently.
     // No is the default: Enter must never remove a locked file by accident.
-    PromptOptions ask = PromptOptions().Caption("Confirm File Delete").Icon(PromptIcon::Question)
-                            .Buttons(PromptButtons::YesNo).DefaultButton(1);
-    if (ProgramUtilities::ShowMessageBox(prompter_, "The file " + path + " is locked.\nDo you want to delete it anyway?",
-                                         ask) != PromptResult::Yes) {
+    core::PromptOptions ask = core::PromptOptions().Caption("Confirm File Delete").Icon(core::PromptIcon::Question)
+                            .Buttons(core::PromptButtons::YesNo).DefaultButton(1);
+    if (core::ProgramUtilities::ShowMessageBox(prompter_, "The file " + path + " is locked.\nDo you want to delete it anyway?",
+                                         ask) != core::PromptResult::Yes) {
       return 1;
     }
     if (!device_.LockFile(path, 0)) return 0;
@@ -86,7 +86,7 @@ int CQLUI::DeleteDeviceFile(const std::string& path, bool& kept) {
 
 int CQLUI::DeleteDeviceFolder(const std::string& folder, bool& kept) {
   kept = true;
-  std::string full = JoinPath(JoinPath(deviceRoot_, currentDeviceFolder_), folder);
+  std::string full = core::JoinPath(core::JoinPath(deviceRoot_, currentDeviceFolder_), folder);
   std::string list;
   bool keptSomething = false;
   if (!device_.GetFiles(full, list)) return 0;
@@ -128,7 +128,7 @@ void CQLUI::ShowProperties() {
   FileProperties values;
   values.caption = item.text + " Properties";
   values.title = std::string("Title:\t\t") + title;
-  values.size = "Size:\t\t" + ProgramUtilities::FormatSize(record.size);
+  values.size = "Size:\t\t" + core::ProgramUtilities::FormatSize(record.size);
   values.created = "Created:\t" + FormatDeviceTime(record.created);
   values.modified = "Modified:\t" + FormatDeviceTime(record.modified);
   values.locked = record.flags & DV_FLAG_LOCKED;
@@ -153,7 +153,7 @@ void CQLUI::NewFolder() {
   std::string problem;
   std::string name = send::NewFolderDeviceName(typed, problem);
   if (!problem.empty()) {
-    ShowMessage(problem, PromptOptions().Icon(PromptIcon::Warning));
+    ShowMessage(problem, core::PromptOptions().Icon(core::PromptIcon::Warning));
     return;
   }
   if (name.empty()) return;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/CQLUI.h"
-#include "app/DevicePaths.h"
+#include "core/DevicePaths.h"
 #include "notes/DeletionList.h"
 #include "notes/NoteCompare.h"
 #include "notes/NoteFiles.h"
@@ -66,7 +66,7 @@ void CQLUI::PrepareNotesFolder() {
 }
 
 void CQLUI::EnsureSyncId() {
-  const std::string idPath = JoinPath(notes::NotesFolderOf(deviceRoot_), kSyncIdName);
+  const std::string idPath = core::JoinPath(notes::NotesFolderOf(deviceRoot_), kSyncIdName);
   int32_t kind = 0;
   if (device_.Exists(idPath, kind) && kind == DV_KIND_FILE) return;
   platform::Guid guid = platform::NewGuid();
@@ -74,7 +74,7 @@ void CQLUI::EnsureSyncId() {
     ShowMessage("Com call failed creating note synchronization GUID.");
     return;
   }
-  const std::string text = ProgramUtilities::GuidToText(guid);
+  const std::string text = core::ProgramUtilities::GuidToText(guid);
   // The text goes to the card as a note (kept byte for byte) from a private
   // temporary file.
   std::string temp = utilities_.GetTempFolder() + "/notesync-XXXXXX";
@@ -106,7 +106,7 @@ void CQLUI::EnsureSyncId() {
 void CQLUI::OpenNoteSync() {
   noteSync_.Clear();
   noteSync_.SetSyncId({});
-  const std::string idPath = JoinPath(notes::NotesFolderOf(deviceRoot_), kSyncIdName);
+  const std::string idPath = core::JoinPath(notes::NotesFolderOf(deviceRoot_), kSyncIdName);
   std::string native = notes::NativePathOfDeviceFile(deviceRoot_, idPath);
   std::string text;
   // Anything but a GUID would name a wrong section, or break the store.
@@ -166,8 +166,8 @@ bool CQLUI::IsInNotesFolder() const {
 }
 
 std::string CQLUI::DevicePathOf(const std::string& name) const {
-  if (!name.empty() && name[0] == '\\') return JoinPath(deviceRoot_, name);
-  return JoinPath(JoinPath(deviceRoot_, currentDeviceFolder_), name);
+  if (!name.empty() && name[0] == '\\') return core::JoinPath(deviceRoot_, name);
+  return core::JoinPath(core::JoinPath(deviceRoot_, currentDeviceFolder_), name);
 }
 
 int CQLUI::FindNoteEntry(const std::string& name) const {
@@ -301,7 +301,7 @@ int CQLUI::SynchronizeNotes() {
                                                  : std::string("Kept the other versions as:");
     if (keptVersions_.size() > 1)
       for (const std::string& kept : keptVersions_) text += "\n'" + kept + "'";
-    ShowMessage(text, PromptOptions().Icon(PromptIcon::Information));
+    ShowMessage(text, core::PromptOptions().Icon(core::PromptIcon::Information));
     keptVersions_.clear();
   }
   return result;
@@ -315,7 +315,7 @@ bool CQLUI::ProcessDeletionList() {
   for (const std::string& line : notes::ParseDeletionList(text)) {
     // A line of separators alone names the root, which is never removed.
     if (line.find_first_not_of("\\/") == std::string::npos) continue;
-    std::string devicePath = JoinPath(deviceRoot_, line);
+    std::string devicePath = core::JoinPath(deviceRoot_, line);
     int32_t kind = 0;
     if (!device_.Exists(devicePath, kind)) continue;
     if (kind == DV_KIND_FOLDER) device_.RemoveFolder(devicePath);
@@ -340,18 +340,18 @@ int CQLUI::RetrieveFile(const std::string& devicePath, const std::string& pcFold
   const std::string destination = platform::JoinNative(pcFolder, name);
   if (platform::KindOfPath(destination) == platform::PathKind::RegularFile) {
     sounds_.StopSound();
-    PromptOptions ask = PromptOptions().Caption("Confirm File Replace").Icon(PromptIcon::Question)
-                            .Buttons(PromptButtons::YesNoCancel);
-    PromptResult answer = ProgramUtilities::ShowMessageBox(
+    core::PromptOptions ask = core::PromptOptions().Caption("Confirm File Replace").Icon(core::PromptIcon::Question)
+                            .Buttons(core::PromptButtons::YesNoCancel);
+    core::PromptResult answer = core::ProgramUtilities::ShowMessageBox(
         prompter_, "The file '" + destination + "' already exists.\n\nDo you wish to replace it?", ask);
-    if (answer == PromptResult::Cancel) return 0;
-    if (answer != PromptResult::Yes) return 1;
+    if (answer == core::PromptResult::Cancel) return 0;
+    if (answer != core::PromptResult::Yes) return 1;
   }
   std::string native = notes::NativePathOfDeviceFile(deviceRoot_, devicePath);
   if (native.empty() || !notes::IsSafeDeviceName(name) || !notes::WritePcCopy(native, destination, 0, true, true)) {
     sounds_.StopSound();
-    PromptOptions box = PromptOptions().Buttons(PromptButtons::OkCancel);
-    return ProgramUtilities::ShowMessageBox(prompter_, "Error retrieving file.", box) == PromptResult::Cancel ? 0 : 1;
+    core::PromptOptions box = core::PromptOptions().Buttons(core::PromptButtons::OkCancel);
+    return core::ProgramUtilities::ShowMessageBox(prompter_, "Error retrieving file.", box) == core::PromptResult::Cancel ? 0 : 1;
   }
   copied = true;
   RecordNoteCopy(devicePath, destination, NoteDirection::DeviceToPc, synchronised);

@@ -13,7 +13,7 @@ namespace {
 // The sheet's buttons and the effects of its OK, over the window's controller.
 class SheetHost : public OptionsActions, public OptionsEffects {
  public:
-  SheetHost(CQLUI& window, ProgramUtilities& utilities, device::EngineBindings& engines,
+  SheetHost(CQLUI& window, core::ProgramUtilities& utilities, device::EngineBindings& engines,
             platform::ConfigStore* config, std::function<void(const std::string&)> setWorkingFolder)
       : window_(window), utilities_(utilities), config_(config), setWorkingFolder_(std::move(setWorkingFolder)) {
     if (engines.Tne().IsLoaded())
@@ -37,7 +37,7 @@ class SheetHost : public OptionsActions, public OptionsEffects {
   SpeechSettingsEngine* Speech() override { return speech_.get(); }
   std::string DefaultTempFolder() override { return utilities_.GetTempFolder(); }
   std::string SectionsPath() override { return window_.UserDataFolder() + "/sections.ini"; }
-  Prompter& Messages() override { return window_.GetPrompter(); }
+  core::Prompter& Messages() override { return window_.GetPrompter(); }
 
   void WriteFileNameAsTitle() override {
     if (config_) window_.Settings().SaveFileNameAsTitle(*config_);
@@ -52,7 +52,7 @@ class SheetHost : public OptionsActions, public OptionsEffects {
 
  private:
   CQLUI& window_;
-  ProgramUtilities& utilities_;
+  core::ProgramUtilities& utilities_;
   platform::ConfigStore* config_;
   std::function<void(const std::string&)> setWorkingFolder_;
   std::unique_ptr<SpeechSettingsEngine> speech_;
@@ -73,8 +73,8 @@ void CQLUI::ShowOptions() {
 AboutFacts CQLUI::GatherAboutFacts() {
   AboutFacts facts;
   facts.programLine = utilities_.GetVersionText();
-  FileVersion reader;
-  if (std::string path = utilities_.GetReaderPath(); !path.empty() && ProgramUtilities::ReadFileVersion(path, reader)) {
+  core::FileVersion reader;
+  if (std::string path = utilities_.GetReaderPath(); !path.empty() && core::ProgramUtilities::ReadFileVersion(path, reader)) {
     facts.readerVersionKnown = true;
     facts.readerMs = reader.ms;
     facts.readerLs = reader.ls;
@@ -107,11 +107,11 @@ void CQLUI::ShowLibraryInfo() {
 
 void CQLUI::OpenManual() {
   const std::string manual = utilities_.GetProgramFolder() + "/ql_doc.htm";
-  if (!ProgramUtilities::IsFile(manual)) {
+  if (!core::ProgramUtilities::IsFile(manual)) {
     ShowMessage("The user manual was not found:\n" + manual + "\n\nPlease reinstall the program.");
     return;
   }
-  if (!ProgramUtilities::OpenWithShell(manual)) {
+  if (!core::ProgramUtilities::OpenWithShell(manual)) {
     ShowMessage("No program to show the user manual was found.\n\nInstall a web browser, or open this file "
                 "with one:\n" + manual);
   }

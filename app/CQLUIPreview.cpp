@@ -49,11 +49,11 @@ void CQLUI::PreviewFile(const std::string& pcPath) {
   std::string text;
   switch (kind) {
     case send::PreviewKind::Text:
-      if (readable && ProgramUtilities::ReadTextFile(pcPath, text, send::kPreviewReadLimit))
+      if (readable && core::ProgramUtilities::ReadTextFile(pcPath, text, send::kPreviewReadLimit))
         SetPreviewText(CleanPreviewText(send::PreviewBytesAsUtf8(text)));
       break;
     case send::PreviewKind::Braille:
-      if (readable && ProgramUtilities::ReadTextFile(pcPath, text, send::kPreviewReadLimit))
+      if (readable && core::ProgramUtilities::ReadTextFile(pcPath, text, send::kPreviewReadLimit))
         SetPreviewText(CleanPreviewText(send::BackTranslate(engines_.Qbx(), text)));
       break;
     case send::PreviewKind::Document: {
@@ -175,7 +175,7 @@ void CQLUI::OnPreviewFocused() {
   if (!view_) return;
   std::vector<std::string> selection = view_->PcSelection();
   if (selection.size() == 1 && !selection.front().empty() && selection.front() != lastPreviewed_ &&
-      !ProgramUtilities::IsFolder(selection.front())) {
+      !core::ProgramUtilities::IsFolder(selection.front())) {
     PreviewFile(selection.front());
   }
   view_->SetPreviewCaret(previewCaret_);

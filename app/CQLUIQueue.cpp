@@ -17,7 +17,7 @@ namespace {
 // Where copies are written before they are renamed into the queue: beside
 // the pending folder, so a half copy is never inside it.
 std::string QueueWorkFolder() {
-  std::string user = ProgramUtilities::GetUserDataFolder();
+  std::string user = core::ProgramUtilities::GetUserDataFolder();
   return user.empty() ? std::string() : user + "/pending-incoming";
 }
 
@@ -27,20 +27,20 @@ int CQLUI::QueueFile(const std::string& source, const std::string& deviceFolder,
   queued = false;
   const std::string name = platform::NativeNamePart(source);
   if (send::IsTalkingBookStart(source)) {
-    PromptOptions box = PromptOptions().Buttons(PromptButtons::OkCancel);
-    return ShowMessage("Digital Talking Books cannot be queued.", box, true) == PromptResult::Cancel ? 0 : 1;
+    core::PromptOptions box = core::PromptOptions().Buttons(core::PromptButtons::OkCancel);
+    return ShowMessage("Digital Talking Books cannot be queued.", box, true) == core::PromptResult::Cancel ? 0 : 1;
   }
   // Every failure says which file and why; the batch then stops, as the
   // files after it would fail the same way.
   auto fail = [&](const std::string& why) {
     sounds_.StopSound();
-    PromptOptions box = PromptOptions().Icon(PromptIcon::Error);
+    core::PromptOptions box = core::PromptOptions().Icon(core::PromptIcon::Error);
     ShowMessage(name + " was not queued: " + why, box, true);
     return 0;
   };
-  std::string pending = ProgramUtilities::GetPendingFolder();
+  std::string pending = core::ProgramUtilities::GetPendingFolder();
   if (pending.empty()) {
-    std::string user = ProgramUtilities::GetUserDataFolder();
+    std::string user = core::ProgramUtilities::GetUserDataFolder();
     return fail("the folder for queued files (" + (user.empty() ? std::string("pending") : user + "/pending") +
                 ") cannot be made.");
   }
@@ -60,18 +60,18 @@ int CQLUI::QueueFile(const std::string& source, const std::string& deviceFolder,
 }
 
 bool CQLUI::ShowQueue() {
-  std::string pending = ProgramUtilities::GetPendingFolder();
+  std::string pending = core::ProgramUtilities::GetPendingFolder();
   if (pending.empty() || !send::HasQueuedEntries(pending) || !queueDialog_ || !view_) return false;
   send::QueueDialogModel model(pending, IsConnected(), currentDeviceFolder_);
   switch (queueDialog_->ShowQueueDialog(model)) {
     case send::QueueChoice::Browse:
-      if (!ProgramUtilities::OpenWithShell(pending)) prompter_.Beep();
+      if (!core::ProgramUtilities::OpenWithShell(pending)) prompter_.Beep();
       return false;
     case send::QueueChoice::DeleteAll: {
-      PromptOptions ask = PromptOptions().Caption("Confirm Delete").Icon(PromptIcon::Question)
-                              .Buttons(PromptButtons::YesNo).DefaultButton(1);
-      if (ProgramUtilities::ShowMessageBox(prompter_, "Delete every file waiting to be sent to the Quillet?", ask) !=
-          PromptResult::Yes) {
+      core::PromptOptions ask = core::PromptOptions().Caption("Confirm Delete").Icon(core::PromptIcon::Question)
+                              .Buttons(core::PromptButtons::YesNo).DefaultButton(1);
+      if (core::ProgramUtilities::ShowMessageBox(prompter_, "Delete every file waiting to be sent to the Quillet?", ask) !=
+          core::PromptResult::Yes) {
         return false;
       }
       // Everything goes, the files at the top included.

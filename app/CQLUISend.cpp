@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "app/CQLUI.h"
-#include "app/DevicePaths.h"
+#include "core/DevicePaths.h"
 #include "app/TransferCommandLine.h"
 #include "books/TalkingBooks.h"
 #include "platform/Folders.h"
@@ -49,9 +49,9 @@ bool CQLUI::SendSelection() {
   if (paths.empty()) return false;
   StopPreview();  // the preview's player and sample go before the files do
   if (settings_.WarnWhenQueueing && !IsConnected()) {
-    PromptOptions ask = PromptOptions().Icon(PromptIcon::Question).Buttons(PromptButtons::YesNoCancel);
+    core::PromptOptions ask = core::PromptOptions().Icon(core::PromptIcon::Question).Buttons(core::PromptButtons::YesNoCancel);
     if (ShowMessage("The Quillet is not connected.\nDo you want to queue the specified files for sending later?", ask,
-                    true) != PromptResult::Yes) {
+                    true) != core::PromptResult::Yes) {
       return false;
     }
   }
@@ -105,14 +105,14 @@ std::string CQLUI::ResolvePcPath(const std::string& path) const {
   // Nothing is trimmed: "report.txt " is another file than "report.txt".
   if (path.empty() || path[0] == '/') return path;
   // Relative paths are taken from the folder the program started in.
-  std::string base = workingFolder_.empty() ? ProgramUtilities::GetWorkingFolder() : workingFolder_;
+  std::string base = workingFolder_.empty() ? core::ProgramUtilities::GetWorkingFolder() : workingFolder_;
   return fs::path(platform::JoinNative(base, path)).lexically_normal().string();
 }
 
 int CQLUI::SkipSpecialFile(const std::string& path) {
   notSent_.push_back(path);
-  PromptOptions box = PromptOptions().Icon(PromptIcon::Warning).Buttons(PromptButtons::OkCancel);
-  return ShowMessage("'" + platform::VisibleName(path) + "' is not a regular file and was not sent.", box) == PromptResult::Cancel ? 0 : 1;
+  core::PromptOptions box = core::PromptOptions().Icon(core::PromptIcon::Warning).Buttons(core::PromptButtons::OkCancel);
+  return ShowMessage("'" + platform::VisibleName(path) + "' is not a regular file and was not sent.", box) == core::PromptResult::Cancel ? 0 : 1;
 }
 
 std::string CQLUI::ShownDevicePath(const std::string& devicePath) const {
@@ -126,9 +126,9 @@ std::string CQLUI::ShownDevicePath(const std::string& devicePath) const {
 
 int CQLUI::SkipUnreadableFolder(const std::string& path) {
   notSent_.push_back(path);
-  PromptOptions box = PromptOptions().Icon(PromptIcon::Warning).Buttons(PromptButtons::OkCancel);
+  core::PromptOptions box = core::PromptOptions().Icon(core::PromptIcon::Warning).Buttons(core::PromptButtons::OkCancel);
   return ShowMessage("The folder '" + platform::VisibleName(path) + "' could not be read; its files were not sent.", box) ==
-                 PromptResult::Cancel
+                 core::PromptResult::Cancel
              ? 0
              : 1;
 }
@@ -170,7 +170,7 @@ int CQLUI::AddFolderToBatch(const std::string& pcFolder, const std::string& devi
   if (const std::string book = books::FindBookInFolder(full); !book.empty())
     return AddRegularFileToBatch(book, deviceFolder);
   std::string target =
-      full == "/" ? deviceFolder : JoinPath(deviceFolder, send::MakeDeviceName(platform::NativeNamePart(full)));
+      full == "/" ? deviceFolder : core::JoinPath(deviceFolder, send::MakeDeviceName(platform::NativeNamePart(full)));
   // A folder that cannot be read (or read to its end) is named: its files
   // would otherwise be left out without a word.
   std::error_code ec;
@@ -212,48 +212,52 @@ bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue,
   size_t i = 0;
   size_t handled = 0;
   const size_t count = batch_.size();
-  for (; i < count && !StopRequested(); ++i) {
-    send::BatchEntry entry = send::DecodeEntry(batch_[i]);
-    send::SendOptions options;
-    BuildSendOptions(options, entry.source);
-    if (progress_) {
-      if (!progress_->Update(static_cast<int>(i), static_cast<int>(count))) break;
-      progress_->SetText(platform::NativeNamePart(entry.source));
-    }
-    batchNumber_ = static_cast<int>(i + 1);
-    batchCount_ = static_cast<int>(count);
-    batchOptions_ = &options;
-    bool sent = false;
-    lastSentPath_ = entry.source;
-    int goOn;
-    if (forceQueue) {
-      goOn = QueueFile(entry.source, entry.deviceFolder, sent);
-    } else if (send::IsTalkingBookStart(entry.source)) {
-      goOn = SendTalkingBook(entry.source, entry.deviceFolder, options, sent);
-    } else {
-      goOn = SendOneFile(entry.source, entry.deviceFolder, sent, options, nullptr, nullptr, entry.useEx, false);
-    }
-    batchOptions_ = nullptr;
-    handled = i + 1;
-    if (!sent) notSent_.push_back(entry.source);
-    if (sent) {
-      sentAny = true;
-      ++sentCount;
-      batchSent_.emplace_back(lastSentPath_, entry.source);
-      // Sources go only once their copies are confirmed on the card.
-      if (deleteAfter && !send::IsTalkingBookStart(entry.source)) sourcesToDelete.Add(entry.source, lastSentPath_);
-    }
-    if (!goOn) break;
-  }
-  for (size_t j = handled; j < count; ++j) notSent_.push_back(send::DecodeEntry(batch_[j]).source);
-  if (allDone) *allDone = i == count;
   bool confirmed = true;
-  if (sentAny && forceQueue && !noCompletionSound) sounds_.PlaySound("sus4.wav", 1);
-  if (sentAny && !forceQueue) {
-    if (progress_) progress_->SetCaption("Storing the files on the Quillet");
-    confirmed = ConfirmBatch(sourcesToDelete, deleteAfter, noCompletionSound);
-  }
-  ReleaseBatchRecordings();
+  // The files are written, spoken and checked on the worker; the window
+  // shows the progress and answers meanwhile.
+  RunJob([&] {
+    for (; i < count && !StopRequested(); ++i) {
+      send::BatchEntry entry = send::DecodeEntry(batch_[i]);
+      send::SendOptions options;
+      BuildSendOptions(options, entry.source);
+      if (progress_) {
+        if (!progress_->Update(static_cast<int>(i), static_cast<int>(count))) break;
+        progress_->SetText(platform::NativeNamePart(entry.source));
+      }
+      batchNumber_ = static_cast<int>(i + 1);
+      batchCount_ = static_cast<int>(count);
+      batchOptions_ = &options;
+      bool sent = false;
+      lastSentPath_ = entry.source;
+      int goOn;
+      if (forceQueue) {
+        goOn = QueueFile(entry.source, entry.deviceFolder, sent);
+      } else if (send::IsTalkingBookStart(entry.source)) {
+        goOn = SendTalkingBook(entry.source, entry.deviceFolder, options, sent);
+      } else {
+        goOn = SendOneFile(entry.source, entry.deviceFolder, sent, options, nullptr, nullptr, entry.useEx, false);
+      }
+      batchOptions_ = nullptr;
+      handled = i + 1;
+      if (!sent) notSent_.push_back(entry.source);
+      if (sent) {
+        sentAny = true;
+        ++sentCount;
+        batchSent_.emplace_back(lastSentPath_, entry.source);
+        // Sources go only once their copies are confirmed on the card.
+        if (deleteAfter && !send::IsTalkingBookStart(entry.source)) sourcesToDelete.Add(entry.source, lastSentPath_);
+      }
+      if (!goOn) break;
+    }
+    for (size_t j = handled; j < count; ++j) notSent_.push_back(send::DecodeEntry(batch_[j]).source);
+    if (allDone) *allDone = i == count;
+    if (sentAny && forceQueue && !noCompletionSound) sounds_.PlaySound("sus4.wav", 1);
+    if (sentAny && !forceQueue) {
+      if (progress_) progress_->SetCaption("Storing the files on the Quillet");
+      confirmed = ConfirmBatch(sourcesToDelete, deleteAfter, noCompletionSound);
+    }
+    ReleaseBatchRecordings();
+  });
   progress_.reset();
   batchFolders_.clear();
   RefreshDeviceList();
@@ -302,7 +306,7 @@ bool CQLUI::ConfirmBatch(send::SourcesToDelete& sourcesToDelete, bool deleteAfte
   }
   sounds_.StopSound();
   ShowDeviceError(-1, 0, false);
-  ShowMessage(send::UnconfirmedMessage(shown, !kept.empty()), PromptOptions().Icon(PromptIcon::Warning));
+  ShowMessage(send::UnconfirmedMessage(shown, !kept.empty()), core::PromptOptions().Icon(core::PromptIcon::Warning));
   return false;
 }
 
@@ -357,7 +361,7 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
   send::TempFileHolder speechFolder;
   send::TempFileHolder speechFile;
   if (!folder.empty()) {
-    if (folder[0] != '\\') folder = JoinPath(currentDeviceFolder_, folder);
+    if (folder[0] != '\\') folder = core::JoinPath(currentDeviceFolder_, folder);
     if (folder != "\\") folder += '\\';
     // A batch of thousands of files into a few folders asks for each folder once.
     if (!batchFolders_.count(folder) && !EnsureDeviceFolder(folder)) {
@@ -376,9 +380,9 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
   std::string fileName =
       send::ShortenDeviceName(name ? *name : send::MakeDeviceName(platform::NativeNamePart(source)));
   std::string target = folder + fileName;
-  std::string devicePath = !target.empty() && target[0] == '\\' ? JoinPath(deviceRoot_, target)
-                                                                  : JoinPath(JoinPath(deviceRoot_, currentDeviceFolder_), target);
-  std::string notesRoot = JoinPath(deviceRoot_, "\\NOTES");
+  std::string devicePath = !target.empty() && target[0] == '\\' ? core::JoinPath(deviceRoot_, target)
+                                                                  : core::JoinPath(core::JoinPath(deviceRoot_, currentDeviceFolder_), target);
+  std::string notesRoot = core::JoinPath(deviceRoot_, "\\NOTES");
   bool note = devicePath.size() >= notesRoot.size() &&
               platform::EqualsNoCase(devicePath.substr(0, notesRoot.size()), notesRoot) &&
               (devicePath.size() == notesRoot.size() || devicePath[notesRoot.size()] == '\\');
@@ -390,13 +394,13 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
   if (!name && speech) {
     fileName = send::ShortenDeviceName(send::SpeechDeviceName(send::MakeDeviceName(platform::NativeNamePart(source))));
     target = folder + fileName;
-    devicePath = !target.empty() && target[0] == '\\' ? JoinPath(deviceRoot_, target)
-                                                       : JoinPath(JoinPath(deviceRoot_, currentDeviceFolder_), target);
+    devicePath = !target.empty() && target[0] == '\\' ? core::JoinPath(deviceRoot_, target)
+                                                       : core::JoinPath(core::JoinPath(deviceRoot_, currentDeviceFolder_), target);
   } else if (!name && !note && send::IsConvertedToText(source)) {
     fileName = send::ShortenDeviceName(send::TextDeviceName(send::MakeDeviceName(platform::NativeNamePart(source))));
     target = folder + fileName;
-    devicePath = !target.empty() && target[0] == '\\' ? JoinPath(deviceRoot_, target)
-                                                       : JoinPath(JoinPath(deviceRoot_, currentDeviceFolder_), target);
+    devicePath = !target.empty() && target[0] == '\\' ? core::JoinPath(deviceRoot_, target)
+                                                       : core::JoinPath(core::JoinPath(deviceRoot_, currentDeviceFolder_), target);
   }
 
   // Two files of one batch that end up under one device name (names equal
@@ -405,13 +409,13 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
   const std::string targetKey = platform::ToLowerAscii(devicePath);
   if (auto written = batchTargets_.find(targetKey); written != batchTargets_.end() && written->second != source) {
     sounds_.StopSound();
-    PromptOptions ask = PromptOptions().Caption("Confirm File Replace").Icon(PromptIcon::Question)
-                            .Buttons(PromptButtons::YesNo).DefaultButton(1);
-    if (ProgramUtilities::ShowMessageBox(prompter_,
+    core::PromptOptions ask = core::PromptOptions().Caption("Confirm File Replace").Icon(core::PromptIcon::Question)
+                            .Buttons(core::PromptButtons::YesNo).DefaultButton(1);
+    if (core::ProgramUtilities::ShowMessageBox(prompter_,
                                          "The Quillet file '" + platform::VisibleName(ShownDevicePath(devicePath)) + "'\nwas just written from '" +
                                              platform::VisibleName(written->second) + "'.\nDo you wish to replace it with '" +
                                              platform::VisibleName(source) + "'?",
-                                         ask.Foreground(handoffInProgress_)) != PromptResult::Yes) {
+                                         ask.Foreground(handoffInProgress_)) != core::PromptResult::Yes) {
       return 1;
     }
   }
@@ -428,8 +432,8 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
       std::string wav = ConvertToSpeech(source, options, cancelled);
       if (wav.empty()) {
         if (cancelled) return 0;
-        PromptOptions box = PromptOptions().Buttons(PromptButtons::OkCancel);
-        return ShowMessage("Error converting text to audio.", box) == PromptResult::Cancel ? 0 : 1;
+        core::PromptOptions box = core::PromptOptions().Buttons(core::PromptButtons::OkCancel);
+        return ShowMessage("Error converting text to audio.", box) == core::PromptResult::Cancel ? 0 : 1;
       }
       send::MarkAsSpeechFromText(options);
       speechFile.Hold(wav);
@@ -444,13 +448,13 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
   if (device_.Exists(devicePath, kind) && kind == DV_KIND_FILE && device_.IsLocked(devicePath, locked) && locked) {
     sounds_.StopSound();
     // No is the default: Enter must never replace a locked file by accident.
-    PromptOptions ask = PromptOptions().Caption("Confirm File Replace").Icon(PromptIcon::Question)
-                            .Buttons(PromptButtons::YesNo).DefaultButton(1);
+    core::PromptOptions ask = core::PromptOptions().Caption("Confirm File Replace").Icon(core::PromptIcon::Question)
+                            .Buttons(core::PromptButtons::YesNo).DefaultButton(1);
     // Asked even in quiet mode: a locked file is never replaced silently.
-    if (ProgramUtilities::ShowMessageBox(prompter_,
+    if (core::ProgramUtilities::ShowMessageBox(prompter_,
                                          "The Quillet file '" + platform::VisibleName(ShownDevicePath(devicePath)) +
                                              "'\nalready exists and is locked.\nDo you wish to replace it?",
-                                         ask.Foreground(handoffInProgress_)) != PromptResult::Yes) {
+                                         ask.Foreground(handoffInProgress_)) != core::PromptResult::Yes) {
       return 1;
     }
     if (!device_.LockFile(devicePath, 0)) {
@@ -467,8 +471,8 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
   int32_t result;
   if (note) {
     if (!send::IsNoteFile(source)) {
-      PromptOptions box = PromptOptions().Buttons(PromptButtons::OkCancel);
-      return ShowMessage("The file '" + platform::VisibleName(source) + "' is not a valid note file.", box) == PromptResult::Cancel ? 0 : 1;
+      core::PromptOptions box = core::PromptOptions().Buttons(core::PromptButtons::OkCancel);
+      return ShowMessage("The file '" + platform::VisibleName(source) + "' is not a valid note file.", box) == core::PromptResult::Cancel ? 0 : 1;
     }
     result = device_.SendFile(sendPath, devicePath, nullptr, options.record, 1);
   } else if (useEx) {
@@ -526,7 +530,7 @@ std::string CQLUI::ConvertToSpeech(const std::string& source, send::SendOptions&
   std::string folder = base + "/ql-speech-XXXXXX";
   if (base.empty() || !mkdtemp(folder.data())) return {};
   std::string name = platform::NativeNamePart(source);
-  ProgramUtilities::RemoveExtension(name);
+  core::ProgramUtilities::RemoveExtension(name);
   if (name.empty()) name = "speech";
   const std::string wav = folder + "/" + name + ".wav";
   auto discard = [&] {

@@ -46,10 +46,10 @@ class DeviceUpdateHost : public update::UpdateHost {
 
 // The tool's own messages go to the user as message boxes.
 struct ToolMessages {
-  Prompter* prompter;
+  core::Prompter* prompter;
 };
 void ShowToolMessage(void* context, const char* text) {
-  ProgramUtilities::ShowMessageBox(*static_cast<ToolMessages*>(context)->prompter, text ? text : "");
+  core::ProgramUtilities::ShowMessageBox(*static_cast<ToolMessages*>(context)->prompter, text ? text : "");
 }
 
 // Keeps the window answering while the update tool waits on the feed. After
@@ -79,7 +79,7 @@ class FeedWait {
 // One use of the update tool: given back on every path.
 class ToolUse {
  public:
-  ToolUse(update::UpdateHost& host, Prompter& prompter, FeedWait& wait) : host_(host), messages_{&prompter} {
+  ToolUse(update::UpdateHost& host, core::Prompter& prompter, FeedWait& wait) : host_(host), messages_{&prompter} {
     tool_ = host_.CreateTool(&ShowToolMessage, &messages_);
     if (tool_) tool_->SetWaitFunction(&FeedWait::Call, &wait);
   }
@@ -134,13 +134,13 @@ int CQLUI::UpdateFirmware(bool quiet, bool* sent) {
   FeedWait wait(progressFactory_, [this] { return StopRequested(); });
   ToolUse tool(Updates(), prompter_, wait);
   if (!tool) {
-    if (!quiet) ProgramUtilities::ShowMessageBox(prompter_, kUnableToStartTool);
+    if (!quiet) core::ProgramUtilities::ShowMessageBox(prompter_, kUnableToStartTool);
     return 0;
   }
   std::string version;
   if (!Updates().FirmwareVersion(version)) {
     if (quiet) return 1;
-    ProgramUtilities::ShowMessageBox(prompter_, "Error getting current firmware version.");
+    core::ProgramUtilities::ShowMessageBox(prompter_, "Error getting current firmware version.");
     return 0;
   }
   tool->InitFirmware(res::LoadString(res::IDS_FIRMWARE_SHORT_NAME).c_str(),
@@ -165,13 +165,13 @@ int CQLUI::UpdateFirmware(bool quiet, bool* sent) {
   if (!ok) {
     if (!quiet) {
       ShowDeviceError(-1, 0, false);
-      ProgramUtilities::ShowMessageBox(prompter_, kFirmwareUpdateError);
+      core::ProgramUtilities::ShowMessageBox(prompter_, kFirmwareUpdateError);
     }
     return 0;
   }
   if (sent) *sent = true;
   ShowFirmwareWait();
-  if (!quiet) ProgramUtilities::ShowMessageBox(prompter_, res::LoadString(res::IDS_FIRMWARE_SENT));
+  if (!quiet) core::ProgramUtilities::ShowMessageBox(prompter_, res::LoadString(res::IDS_FIRMWARE_SENT));
   return 1;
 }
 
@@ -179,12 +179,12 @@ void CQLUI::CheckFirmwareRequired() {
   if (!IsConnected()) return;
   std::string version;
   if (!Updates().FirmwareVersion(version) || !update::NeedsFirmwareUpdate(version)) return;
-  PromptResult answer = ProgramUtilities::ShowMessageBox(
+  core::PromptResult answer = core::ProgramUtilities::ShowMessageBox(
       prompter_,
       "A Quillet firmware update is required to read files\nsent to the Quillet with this version of Quillet "
       "Transfer.\nPlease connect to the Internet and select OK to update your firmware.",
-      PromptOptions().Buttons(PromptButtons::OkCancel));
-  if (answer != PromptResult::Ok) return;
+      core::PromptOptions().Buttons(core::PromptButtons::OkCancel));
+  if (answer != core::PromptResult::Ok) return;
   bool sent = false;
   UpdateFirmware(false, &sent);
   if (sent) AwaitDisconnect();
@@ -228,9 +228,9 @@ void CQLUI::AwaitDisconnect() {
       continue;
     }
     // Without the window's dialogs a message box says the same.
-    PromptResult answer = ProgramUtilities::ShowMessageBox(
-        prompter_, kPleaseDisconnect, PromptOptions().Caption(kPleaseDisconnectCaption).Buttons(PromptButtons::OkCancel));
-    if (answer != PromptResult::Ok) break;
+    core::PromptResult answer = core::ProgramUtilities::ShowMessageBox(
+        prompter_, kPleaseDisconnect, core::PromptOptions().Caption(kPleaseDisconnectCaption).Buttons(core::PromptButtons::OkCancel));
+    if (answer != core::PromptResult::Ok) break;
   }
   awaitingDisconnection_ = false;
   RequestQuit();
@@ -240,11 +240,11 @@ int CQLUI::UpdateSoftware(bool quiet) {
   FeedWait wait(progressFactory_, [this] { return StopRequested(); });
   ToolUse tool(Updates(), prompter_, wait);
   if (!tool) {
-    if (!quiet) ProgramUtilities::ShowMessageBox(prompter_, kUnableToStartTool);
+    if (!quiet) core::ProgramUtilities::ShowMessageBox(prompter_, kUnableToStartTool);
     return 0;
   }
-  FileVersion version;
-  ProgramUtilities::ReadFileVersion(utilities_.GetModulePath(), version);
+  core::FileVersion version;
+  core::ProgramUtilities::ReadFileVersion(utilities_.GetModulePath(), version);
   tool->InitProgram(res::LoadString(res::IDS_PROGRAM_SHORT_NAME).c_str(), res::AppTitle().c_str(), version.ms,
                     version.ls, 0);
   tool->SetProgramFolder(utilities_.GetProgramFolder().c_str());
@@ -270,10 +270,10 @@ void CQLUI::ReportUpdated(bool restartNeeded) {
     std::snprintf(text, sizeof text, "You must restart your computer before you can\nuse this updated version of %s.",
                   res::AppTitle().c_str());
   } else {
-    FileVersion version;
-    ProgramUtilities::ReadFileVersion(utilities_.GetModulePath(), version);
+    core::FileVersion version;
+    core::ProgramUtilities::ReadFileVersion(utilities_.GetModulePath(), version);
     std::snprintf(text, sizeof text, "%s has been successfully updated to version %s.", res::AppTitle().c_str(),
-                  ProgramUtilities::FormatVersion(version).c_str());
+                  core::ProgramUtilities::FormatVersion(version).c_str());
   }
   ShowMessage(text, {}, true);
 }
@@ -293,7 +293,7 @@ int CQLUI::OfferReaderUpdate(uint32_t versionHigh, uint32_t versionLow) {
   if (!tool) return 0;
   tool->InitProgram("tlr", "Tomeline Reader", versionHigh, versionLow, 0);
   std::string reader = utilities_.GetReaderPath();
-  tool->SetProgramFolder(ProgramUtilities::GetParentFolder(reader).c_str());
+  tool->SetProgramFolder(core::ProgramUtilities::GetParentFolder(reader).c_str());
   tool->SetCheckOptions(0, -1);
   int32_t status = tool.Check();
   if (status == UPDATE_BY_SYSTEM || status == UPDATE_ALREADY_FETCHED) return 0;
@@ -301,12 +301,12 @@ int CQLUI::OfferReaderUpdate(uint32_t versionHigh, uint32_t versionLow) {
     ShowMessage(res::LoadString(res::IDS_READER_DOWNLOAD_FAILED));
     return 0;
   }
-  PromptResult answer = ProgramUtilities::ShowMessageBox(
+  core::PromptResult answer = core::ProgramUtilities::ShowMessageBox(
       prompter_,
       "A Tomeline Reader update is required\nfor this version of Quillet Transfer to work properly.\n\n"
       "Do you want to update Tomeline Reader now?",
-      PromptOptions().Buttons(PromptButtons::YesNo));
-  if (answer != PromptResult::Yes) return 0;
+      core::PromptOptions().Buttons(core::PromptButtons::YesNo));
+  if (answer != core::PromptResult::Yes) return 0;
   status = tool.Fetch();
   if (status == UPDATE_ALREADY_FETCHED) return 0;
   if (status == UPDATE_OK) status = tool.Install();

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "app/DevicePaths.h"
-#include "app/ProgramUtilities.h"
+#include "core/DevicePaths.h"
+#include "core/ProgramUtilities.h"
 
 namespace app {
 
@@ -45,10 +45,10 @@ char MnemonicOf(const char* label) {
 }
 
 std::string AdvancedPageModel::CheckBeforeLeaving() const {
-  return ProgramUtilities::IsFolder(tempPath) ? std::string() : std::string(kInvalidTempPath);
+  return core::ProgramUtilities::IsFolder(tempPath) ? std::string() : std::string(kInvalidTempPath);
 }
 
-OptionsSheetModel LoadOptionsSheet(const TransferSettings& settings, bool connected) {
+OptionsSheetModel LoadOptionsSheet(const core::TransferSettings& settings, bool connected) {
   OptionsSheetModel sheet;
   GeneralPageModel& g = sheet.general;
   g.lineOriented = settings.LineOriented != 0;
@@ -76,7 +76,7 @@ OptionsSheetModel LoadOptionsSheet(const TransferSettings& settings, bool connec
   return sheet;
 }
 
-void ApplyOptionsSheet(const OptionsSheetModel& sheet, TransferSettings& settings, OptionsEffects& effects) {
+void ApplyOptionsSheet(const OptionsSheetModel& sheet, core::TransferSettings& settings, OptionsEffects& effects) {
   const GeneralPageModel& g = sheet.general;
   settings.Sounds = g.sounds;
   settings.PromptOnDelete = g.promptOnDelete;
@@ -101,7 +101,7 @@ void ApplyOptionsSheet(const OptionsSheetModel& sheet, TransferSettings& setting
   settings.UpdateAtStartup = a.updateAtStartup;
   // Only a text the user changed is cleaned and taken to the device.
   if (a.defaultFolder != settings.DefFolder) {
-    std::string folder = CleanDeviceFolderName(a.defaultFolder, false);
+    std::string folder = core::CleanDeviceFolderName(a.defaultFolder, false);
     if (folder.empty() || folder[0] != '\\') folder.insert(0, 1, '\\');
     settings.DefFolder = folder;
     effects.DefaultFolderChanged();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TransferSettings.h"
+#include "core/TransferSettings.h"
 #include "send/AudioOptions.h"
 
 namespace app {
@@ -99,7 +99,7 @@ struct OptionsSheetModel {
 };
 
 // The pages filled from the settings and the connection.
-OptionsSheetModel LoadOptionsSheet(const TransferSettings& settings, bool connected);
+OptionsSheetModel LoadOptionsSheet(const core::TransferSettings& settings, bool connected);
 
 // What applying the sheet sets going besides the settings themselves.
 class OptionsEffects {
@@ -118,6 +118,6 @@ class OptionsEffects {
 
 // OK: copies the pages into the settings in page order (General, Sections,
 // Advanced), with the effects in between.
-void ApplyOptionsSheet(const OptionsSheetModel& sheet, TransferSettings& settings, OptionsEffects& effects);
+void ApplyOptionsSheet(const OptionsSheetModel& sheet, core::TransferSettings& settings, OptionsEffects& effects);
 
 }  // namespace app

@@ -12,9 +12,9 @@
 #include "app/AutomationPrompter.h"
 #include "app/CQLUI.h"
 #include "app/Handoff.h"
-#include "app/ProgramUtilities.h"
+#include "core/ProgramUtilities.h"
 #include "app/QlUsage.h"
-#include "app/Prompter.h"
+#include "core/Prompter.h"
 #include "app/WindowModule.h"
 #include "platform/ConfigStore.h"
 #include "platform/Signals.h"
@@ -26,18 +26,18 @@ namespace app {
 namespace {
 
 // Messages of a run that shows no windows go to standard error.
-class ConsolePrompter : public Prompter {
+class ConsolePrompter : public core::Prompter {
  public:
-  PromptResult Show(const std::string& text, const PromptOptions& options) override {
+  core::PromptResult Show(const std::string& text, const core::PromptOptions& options) override {
     std::fprintf(stderr, "%s: %s\n", options.caption.c_str(), text.c_str());
-    return DefaultAnswer(options);
+    return core::DefaultAnswer(options);
   }
   void Beep() override {}
 };
 
 // The desktop integration for the running program: its own path and the
 // launcher beside it.
-shell::ShellIntegration ShellFor(ProgramUtilities& utilities, shell::DatabaseTools& tools) {
+shell::ShellIntegration ShellFor(core::ProgramUtilities& utilities, shell::DatabaseTools& tools) {
   shell::ProgramFiles programs = shell::ProgramFiles::InFolder(utilities.GetProgramFolder());
   programs.program = utilities.GetModulePath();
   return shell::ShellIntegration(shell::ShellPlaces::FromEnvironment(), programs, tools);
@@ -46,7 +46,7 @@ shell::ShellIntegration ShellFor(ProgramUtilities& utilities, shell::DatabaseToo
 // The window module's entry, or null (and why on standard error) when it
 // cannot be loaded. The module stays loaded for the rest of the process.
 QlWindowMainFunction LoadWindowModule() {
-  const std::string path = ProgramUtilities().GetProgramFolder() + "/" QL_WINDOW_MODULE;
+  const std::string path = core::ProgramUtilities().GetProgramFolder() + "/" QL_WINDOW_MODULE;
   // Global, as if the program were linked with the toolkit: the toolkit's
   // own modules (the accessibility bridge among them) expect its symbols.
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
@@ -77,13 +77,13 @@ bool NeedsToolkit(const TransferCommandLine& line) {
 int RunTransfer(const TransferCommandLine& line, WindowSide* windows) {
   std::unique_ptr<AutomationPrompter> automation = AutomationPrompter::FromEnvironment();
   ConsolePrompter console;
-  Prompter* prompter = automation ? static_cast<Prompter*>(automation.get())
+  core::Prompter* prompter = automation ? static_cast<core::Prompter*>(automation.get())
                        : windows  ? &windows->WindowPrompter()
-                                  : static_cast<Prompter*>(&console);
+                                  : static_cast<core::Prompter*>(&console);
   if (automation && windows) automation->SetHold([windows](int ms) { windows->HoldBoxOpen(ms); });
 
   int exitCode = 0;
-  ProgramUtilities utilities;
+  core::ProgramUtilities utilities;
   CQLUI window(utilities, *prompter);
   window.SetStopSignal(&platform::TerminationRequested());
 

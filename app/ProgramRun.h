@@ -8,19 +8,21 @@
 namespace platform {
 class ConfigStore;
 }
+namespace core {
+class Prompter;
+}
 
 namespace app {
 
 class AutomationPrompter;
 class CQLUI;
-class Prompter;
 
 // What the program shows on a display (the toolkit's side).
 class WindowSide {
  public:
   virtual ~WindowSide() = default;
   // Messages while the program can show windows.
-  virtual Prompter& WindowPrompter() = 0;
+  virtual core::Prompter& WindowPrompter() = 0;
   // A box answered through the automation seam with "hold=MS:" stays
   // "open" this long, the windows disabled as under a real box.
   virtual void HoldBoxOpen(int ms) = 0;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/TransferSettings.h"
+#include "core/TransferSettings.h"
 #include "platform/TextPath.h"
 
 namespace app {
@@ -10,7 +10,7 @@ namespace app {
 void RecentFolders::Load(const platform::ConfigStore& store, const std::string& serviceFolder) {
   entries_.clear();
   if (!serviceFolder.empty()) entries_.push_back(serviceFolder);
-  for (const std::string& folder : LoadRecentFolders(store)) entries_.push_back(folder);
+  for (const std::string& folder : core::LoadRecentFolders(store)) entries_.push_back(folder);
 }
 
 void RecentFolders::Add(const std::string& folder) {
@@ -26,7 +26,7 @@ void RecentFolders::Save(platform::ConfigStore& store, const std::string& servic
     if (e.empty() || (!serviceFolder.empty() && platform::EqualsNoCase(e, serviceFolder))) continue;
     kept.push_back(e);
   }
-  SaveRecentFolders(store, kept);
+  core::SaveRecentFolders(store, kept);
 }
 
 }  // namespace app

@@ -9,9 +9,12 @@
 #include "app/OptionsPages.h"
 #include "app/SpeechSettings.h"
 
+namespace core {
+class Prompter;
+}
+
 namespace app {
 
-class Prompter;
 
 // What the buttons of the sheet's pages start; they act at once and are not
 // undone by Cancel.
@@ -28,7 +31,7 @@ class OptionsActions {
   virtual std::string DefaultTempFolder() = 0;
   // The section markers file the Sections page edits.
   virtual std::string SectionsPath() = 0;
-  virtual Prompter& Messages() = 0;
+  virtual core::Prompter& Messages() = 0;
 };
 
 class SettingsWindows {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "app/ProgramUtilities.h"
+#include "core/ProgramUtilities.h"
 #include "books/Navigation.h"
 #include "platform/TextPath.h"
 
 namespace books {
 
-using app::ProgramUtilities;
+using core::ProgramUtilities;
 
 namespace {
 
@@ -23,9 +23,9 @@ AudioRange::AudioRange(std::string fileName, uint64_t freeSpace, double speedFac
   FillStarts();
 }
 
-bool AudioRange::CheckSpace(app::Prompter& prompter) const {
+bool AudioRange::CheckSpace(core::Prompter& prompter) const {
   if (freeSpace_ >= uint64_t{ScaledValue(kAudioStep, speedFactor_)} + kAudioSpaceReserve) return true;
-  ProgramUtilities::ShowMessageBox(
+  core::ProgramUtilities::ShowMessageBox(
       prompter, "There is not enough space on your flash card\nfor a file from Audible.");
   return false;
 }
@@ -73,8 +73,8 @@ std::string AudioRange::StatusText(int startEntry, int lengthEntry) const {
   uint32_t bytes = std::min(lengths[static_cast<size_t>(lengthEntry)].value, record_.sourceSize);
   // kAudioStep bytes of the source are five minutes; a faster speed plays them sooner.
   const double seconds = double(bytes) * 300.0 / kAudioStep / (speedFactor_ > 0 ? speedFactor_ : 1.0);
-  return ProgramUtilities::FormatSize(ScaledValue(bytes, speedFactor_)) + " selected, " +
-         ProgramUtilities::FormatListeningTime(static_cast<uint64_t>(seconds)) + " of listening";
+  return core::ProgramUtilities::FormatSize(ScaledValue(bytes, speedFactor_)) + " selected, " +
+         core::ProgramUtilities::FormatListeningTime(static_cast<uint64_t>(seconds)) + " of listening";
 }
 
 bool AudioRange::Accept(int startEntry, int lengthEntry) {
@@ -89,9 +89,9 @@ bool AudioRange::Accept(int startEntry, int lengthEntry) {
 }
 
 bool ChooseAudioRange(const std::string& source, const std::string& devicePath, double speedFactor,
-                      AudioRangeHost& host, app::Prompter& prompter, uint32_t& start, int64_t& length) {
+                      AudioRangeHost& host, core::Prompter& prompter, uint32_t& start, int64_t& length) {
   uint64_t sourceSize = 0;
-  if (!ProgramUtilities::ReadFileSize(source, sourceSize)) {
+  if (!core::ProgramUtilities::ReadFileSize(source, sourceSize)) {
     host.ShowMessage("Error getting source file size.");
     return false;
   }

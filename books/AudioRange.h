@@ -9,7 +9,7 @@
 
 #include "device/DvLink.h"
 
-namespace app {
+namespace core {
 class Prompter;
 }
 
@@ -34,7 +34,7 @@ class AudioRange {
   // "File: NAME", the dialog's first line.
   std::string FileLine() const { return "File: " + fileName_; }
   // Whether one step fits; false after a message.
-  bool CheckSpace(app::Prompter& prompter) const;
+  bool CheckSpace(core::Prompter& prompter) const;
   // The whole file fits and the device does not hold it: sent without asking.
   bool SendsWholeFile() const;
 
@@ -87,6 +87,6 @@ class AudioRangeHost {
 // Asks which part of the ".aa" file `source` goes to `devicePath`. True to
 // send it with `start` and `length` (-1: to the end), false to skip the file.
 bool ChooseAudioRange(const std::string& source, const std::string& devicePath, double speedFactor,
-                      AudioRangeHost& host, app::Prompter& prompter, uint32_t& start, int64_t& length);
+                      AudioRangeHost& host, core::Prompter& prompter, uint32_t& start, int64_t& length);
 
 }  // namespace books

@@ -3,20 +3,20 @@
 #include <new>
 #include <strings.h>
 
-#include "app/ProgramUtilities.h"
+#include "core/ProgramUtilities.h"
 
 namespace books {
 
-using app::ProgramUtilities;
+using core::ProgramUtilities;
 
 void BookRange::Say(const std::string& text) {
-  ProgramUtilities::ShowMessageBox(prompter_, text);
+  core::ProgramUtilities::ShowMessageBox(prompter_, text);
 }
 
 bool BookRange::LoadNavigation(bool infoOnly) {
   points_.clear();
   std::string text;
-  if (navigationPath.empty() || !ProgramUtilities::ReadTextFile(navigationPath, text)) {
+  if (navigationPath.empty() || !core::ProgramUtilities::ReadTextFile(navigationPath, text)) {
     Say("Unable to open navigation points.");
     return false;
   }
@@ -115,10 +115,10 @@ std::string BookRange::StatusText(int fromEntry, int throughEntry) const {
   size_t f = 0, t = 0;
   if (!ReadSelection(fromEntry, throughEntry, f, t)) return "(Selection will not fit on card.)";
   uint64_t size = Span(f, t + 1);
-  std::string text = ProgramUtilities::FormatSize(static_cast<uint32_t>(size)) + " selected";
+  std::string text = core::ProgramUtilities::FormatSize(static_cast<uint32_t>(size)) + " selected";
   // The reader names the bit rate of the recording it makes (kbit/s).
   if (info_.mp3BitRate > 0)
-    text += ", " + ProgramUtilities::FormatListeningTime(size * 8 / (uint64_t(info_.mp3BitRate) * 1000)) + " of listening";
+    text += ", " + core::ProgramUtilities::FormatListeningTime(size * 8 / (uint64_t(info_.mp3BitRate) * 1000)) + " of listening";
   return text;
 }
 
@@ -134,7 +134,7 @@ bool BookRange::Accept(int fromEntry, int throughEntry) {
 
 bool BookRange::LiesInDriveRoot(const std::string& driveRoot) const {
   if (bookPath.empty() || driveRoot.empty()) return false;
-  return strcasecmp(ProgramUtilities::GetParentFolder(bookPath).c_str(), driveRoot.c_str()) == 0;
+  return strcasecmp(core::ProgramUtilities::GetParentFolder(bookPath).c_str(), driveRoot.c_str()) == 0;
 }
 
 }  // namespace books

@@ -14,7 +14,7 @@
 
 #include "books/Navigation.h"
 
-namespace app {
+namespace core {
 class Prompter;
 }
 
@@ -25,7 +25,7 @@ inline constexpr const char* kEndOfBook = "<end of book>";
 
 class BookRange {
  public:
-  explicit BookRange(app::Prompter& prompter) : prompter_(prompter) {}
+  explicit BookRange(core::Prompter& prompter) : prompter_(prompter) {}
 
   // Inputs.
   std::string bookPath;        // the book's entry file (ncc.html or the .opf)
@@ -89,7 +89,7 @@ class BookRange {
   size_t FromCount() const { return points_.empty() ? 0 : points_.size() - 1; }
   void Say(const std::string& text);
 
-  app::Prompter& prompter_;
+  core::Prompter& prompter_;
   BookInfo info_;
   std::vector<NavPoint> points_;
 };

@@ -4,7 +4,7 @@
 #include <limits>
 #include <strings.h>
 
-#include "app/ProgramUtilities.h"
+#include "core/ProgramUtilities.h"
 
 namespace books {
 namespace {
@@ -76,7 +76,7 @@ void ReadInformation(const std::string& line, BookInfo& info) {
 // A hexadecimal number after blanks; false when it has no digits.
 bool ReadHex(const std::string& line, size_t from, uint32_t& value, size_t& end) {
   size_t consumed = 0;
-  value = app::ProgramUtilities::ParseHex(line.substr(from), consumed);
+  value = core::ProgramUtilities::ParseHex(line.substr(from), consumed);
   size_t digits = from;
   while (digits < line.size() && (line[digits] == ' ' || line[digits] == '\t')) ++digits;
   end = from + consumed;

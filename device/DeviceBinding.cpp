@@ -5,7 +5,7 @@
 #include <dlfcn.h>
 #include <vector>
 
-#include "app/ProgramUtilities.h"
+#include "core/ProgramUtilities.h"
 #include "platform/Folders.h"
 
 namespace device {
@@ -285,9 +285,9 @@ int32_t DeviceBinding::SetOutputFolder(const std::string& folder) {
 }
 
 std::string DeviceBinding::DisplayFirmwareVersion(const std::string& deviceText) {
-  app::FileVersion v = app::ProgramUtilities::ParseVersion(deviceText);
+  core::FileVersion v = core::ProgramUtilities::ParseVersion(deviceText);
   if (v.ms >= 1u * 65536u + 2u) v.ls >>= 16;
-  return app::ProgramUtilities::FormatVersion(v);
+  return core::ProgramUtilities::FormatVersion(v);
 }
 
 int32_t DeviceBinding::GetDeviceInfo(std::string& version, uint32_t& serial) {

@@ -1,6 +1,6 @@
 #include "device/DeviceErrors.h"
 
-#include "app/ProgramUtilities.h"
+#include "core/ProgramUtilities.h"
 
 namespace device {
 
@@ -26,7 +26,7 @@ std::string DeviceErrorText(int code, int subCode, const std::string& libraryTex
   }
 }
 
-int ShowDeviceError(DeviceBinding& binding, app::Prompter& prompter, const MessageMode& mode, int code,
+int ShowDeviceError(DeviceBinding& binding, core::Prompter& prompter, const MessageMode& mode, int code,
                     int subCode, bool allowCancel) {
   if (code == -1) {
     int32_t sub = 0;
@@ -36,11 +36,11 @@ int ShowDeviceError(DeviceBinding& binding, app::Prompter& prompter, const Messa
   if (mode.quiet || code == 0 || code == 15) return 1;
   std::string libraryText;
   if (code == 1 || code == 2) binding.GetErrorMessage(libraryText);
-  app::PromptOptions options;
-  options.Buttons(allowCancel ? app::PromptButtons::OkCancel : app::PromptButtons::Ok).Foreground(mode.foreground);
-  app::PromptResult answer =
-      app::ProgramUtilities::ShowMessageBox(prompter, DeviceErrorText(code, subCode, libraryText), options);
-  return answer == app::PromptResult::Cancel ? 0 : 1;
+  core::PromptOptions options;
+  options.Buttons(allowCancel ? core::PromptButtons::OkCancel : core::PromptButtons::Ok).Foreground(mode.foreground);
+  core::PromptResult answer =
+      core::ProgramUtilities::ShowMessageBox(prompter, DeviceErrorText(code, subCode, libraryText), options);
+  return answer == core::PromptResult::Cancel ? 0 : 1;
 }
 
 bool IsCardFull(DeviceBinding& binding) {
@@ -48,8 +48,8 @@ bool IsCardFull(DeviceBinding& binding) {
   return binding.GetErrorNumber(sub) == DV_ERR_SYSTEM && sub == DV_SUBCODE_DISK_FULL;
 }
 
-void ReportCardFull(app::Prompter& prompter) {
-  app::ProgramUtilities::ShowMessageBox(prompter, "Flash Card is full.", app::PromptOptions().Foreground());
+void ReportCardFull(core::Prompter& prompter) {
+  core::ProgramUtilities::ShowMessageBox(prompter, "Flash Card is full.", core::PromptOptions().Foreground());
 }
 
 }  // namespace device

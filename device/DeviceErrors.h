@@ -4,7 +4,7 @@
 // that the caller (the main window) passes in.
 #include <string>
 
-#include "app/Prompter.h"
+#include "core/Prompter.h"
 #include "device/DeviceBinding.h"
 
 namespace device {
@@ -22,7 +22,7 @@ std::string DeviceErrorText(int code, int subCode, const std::string& libraryTex
 // Shows a device-library error. Code -1 takes the library's last error (and
 // its sub-code). Returns 1 to go on and 0 when the user chose Cancel, which
 // is offered only when `allowCancel` is set.
-int ShowDeviceError(DeviceBinding& binding, app::Prompter& prompter, const MessageMode& mode, int code,
+int ShowDeviceError(DeviceBinding& binding, core::Prompter& prompter, const MessageMode& mode, int code,
                     int subCode, bool allowCancel);
 
 // True when the library's last failure was a full flash card (code 1, sub-code 112).
@@ -30,6 +30,6 @@ bool IsCardFull(DeviceBinding& binding);
 
 // "Flash Card is full." with OK, brought to the foreground; shown in quiet
 // mode too.
-void ReportCardFull(app::Prompter& prompter);
+void ReportCardFull(core::Prompter& prompter);
 
 }  // namespace device

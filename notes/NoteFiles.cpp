@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/DevicePaths.h"
+#include "core/DevicePaths.h"
 #include "platform/FileWrite.h"
 #include "platform/TextPath.h"
 
@@ -58,15 +58,15 @@ std::string FolderOfNative(const std::string& path) {
 }  // namespace
 
 bool IsSyncIdFile(const std::string& folder, const std::string& name) {
-  return platform::EqualsNoCase(app::JoinPath(folder, ""), "\\NOTES") && platform::EqualsNoCase(name, kSyncIdName);
+  return platform::EqualsNoCase(core::JoinPath(folder, ""), "\\NOTES") && platform::EqualsNoCase(name, kSyncIdName);
 }
 
-std::string NotesFolderOf(const std::string& deviceRoot) { return app::JoinPath(deviceRoot, "\\NOTES"); }
+std::string NotesFolderOf(const std::string& deviceRoot) { return core::JoinPath(deviceRoot, "\\NOTES"); }
 
 std::string DevicePathOf(const std::string& deviceRoot, const NoteSyncEntry& entry) {
   std::string folder = NotesFolderOf(deviceRoot);
-  if (!entry.subfolder.empty()) folder = app::JoinPath(folder, entry.subfolder);
-  return app::JoinPath(folder, entry.name);
+  if (!entry.subfolder.empty()) folder = core::JoinPath(folder, entry.subfolder);
+  return core::JoinPath(folder, entry.name);
 }
 
 std::optional<std::string> SubfolderOf(const std::string& deviceRoot, const std::string& devicePath) {

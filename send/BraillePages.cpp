@@ -3,7 +3,7 @@
 #include <array>
 #include <climits>
 
-#include "app/ProgramUtilities.h"
+#include "core/ProgramUtilities.h"
 #include "device/DeviceBinding.h"
 #include "device/QbxEngine.h"
 #include "platform/TextPath.h"
@@ -75,8 +75,8 @@ int16_t BraillePageOffset(const std::string& printText) {
 
 int16_t GetBraillePageOffset(const std::string& pcPath, const BackTranslator& backTranslate) {
   std::string braille;
-  if (!app::ProgramUtilities::ReadTextFile(pcPath, braille, kExaminedBytes)) return 0;
-  app::ProgramUtilities::NormalizeLineEnds(braille);
+  if (!core::ProgramUtilities::ReadTextFile(pcPath, braille, kExaminedBytes)) return 0;
+  core::ProgramUtilities::NormalizeLineEnds(braille);
   std::string print = backTranslate ? backTranslate(braille) : std::string();
   if (print.empty()) return 0;
   return BraillePageOffset(print);

@@ -4,7 +4,7 @@
 
 namespace send {
 
-void BuildSendOptions(SendOptions& o, const app::TransferSettings& s, const std::string& dataFolder,
+void BuildSendOptions(SendOptions& o, const core::TransferSettings& s, const std::string& dataFolder,
                       const std::string& sourcePath, const std::string& serial) {
   std::memset(&o.record, 0, sizeof o.record);
   o.dataFolder = dataFolder;

@@ -4,7 +4,7 @@
 // record points into this object, so it is built in place and never copied.
 #include <string>
 
-#include "app/TransferSettings.h"
+#include "core/TransferSettings.h"
 #include "device/DvLink.h"
 
 namespace send {
@@ -23,7 +23,7 @@ struct SendOptions {
 // Fills the record afresh (all bytes 0 first) from the settings; the data
 // folder holds "sections.ini"; `serial` is the device's serial number as
 // decimal text (empty while no device reported one).
-void BuildSendOptions(SendOptions& options, const app::TransferSettings& settings, const std::string& dataFolder,
+void BuildSendOptions(SendOptions& options, const core::TransferSettings& settings, const std::string& dataFolder,
                       const std::string& sourcePath, const std::string& serial);
 
 // Speech made from text is sent as plain speech: as spoken word even when

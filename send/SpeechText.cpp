@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "app/ProgramUtilities.h"
+#include "core/ProgramUtilities.h"
 
 namespace send {
 namespace {
@@ -64,7 +64,7 @@ bool MakeSpeechText(std::string& text) {
 }
 
 void CleanPreviewText(std::string& text) {
-  app::ProgramUtilities::NormalizeLineEnds(text);
+  core::ProgramUtilities::NormalizeLineEnds(text);
 
   // Form feeds and DEL go, runs of spaces become one, and the space that
   // starts a line goes (the first line too, so a page of blanks leaves

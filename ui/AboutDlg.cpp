@@ -5,7 +5,7 @@
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
-#include "app/ProgramUtilities.h"
+#include "core/ProgramUtilities.h"
 #include "ui/Labels.h"
 #include "ui/ProgramIcon.h"
 
@@ -46,7 +46,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent, const std::vector<app::AboutLine>& lines)
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   // The program's icon beside the versions; never focused, named for a
   // screen reader's review of the box.
-  if (wxBitmapBundle icon = ProgramIcon(64, app::ProgramUtilities().GetProgramFolder()); icon.IsOk()) {
+  if (wxBitmapBundle icon = ProgramIcon(64, core::ProgramUtilities().GetProgramFolder()); icon.IsOk()) {
     auto* picture = new wxStaticBitmap(this, wxID_ANY, icon);
     NameForScreenReader(picture, "Quillet Transfer");
     row->Add(picture, 0, wxALIGN_TOP | wxLEFT | wxTOP, 10);

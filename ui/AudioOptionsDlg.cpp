@@ -132,7 +132,7 @@ void CAudioOptionsDlg::OnOk() {
   wxTextCtrl* field = check.field == send::AudioOptionField::Speed     ? speed_
                       : check.field == send::AudioOptionField::Percent ? percent_
                                                                        : minPause_;
-  prompter_.Show(check.message, app::PromptOptions().Icon(app::PromptIcon::Warning));
+  prompter_.Show(check.message, core::PromptOptions().Icon(core::PromptIcon::Warning));
   // A refused value in a disabled edit is reached through the box that enables it.
   if (field->IsEnabled()) {
     GiveFocus(field);

@@ -9,7 +9,7 @@
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
 
-#include "app/ProgramUtilities.h"
+#include "core/ProgramUtilities.h"
 #include "ui/AboutDlg.h"
 #include "ui/AudioOptionsDlg.h"
 #include "ui/Focus.h"
@@ -117,7 +117,7 @@ void CSettingsGeneralPg::OnAudioOptions() {
 void CSettingsGeneralPg::OnSpeechOptions() {
   app::SpeechSettingsEngine* speech = actions_.Speech();
   if (!speech) {
-    app::ProgramUtilities::ShowMessageBox(actions_.Messages(), "The speech synthesizer TNE is not available.");
+    core::ProgramUtilities::ShowMessageBox(actions_.Messages(), "The speech synthesizer TNE is not available.");
     return;
   }
   FocusReturn back(this);
@@ -180,7 +180,7 @@ bool CSettingsAdvancedPg::CanLeave() {
   std::string problem = model_.CheckBeforeLeaving();
   if (problem.empty()) return true;
   FocusReturn back(this);
-  app::ProgramUtilities::ShowMessageBox(actions_.Messages(), problem);
+  core::ProgramUtilities::ShowMessageBox(actions_.Messages(), problem);
   back.Restore();
   tempPath_->SetFocus();
   tempPath_->SelectAll();

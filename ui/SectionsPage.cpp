@@ -9,7 +9,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/Prompter.h"
+#include "core/Prompter.h"
 #include "platform/ProfileFile.h"
 #include "resources/ids.h"
 #include "ui/Focus.h"
@@ -17,7 +17,7 @@
 
 namespace ui {
 
-CSections::CSections(wxBookCtrlBase* book, std::string sectionsPath, app::Prompter& prompter)
+CSections::CSections(wxBookCtrlBase* book, std::string sectionsPath, core::Prompter& prompter)
     : wxPanel(book, res::IDD_SECTIONS), sectionsPath_(std::move(sectionsPath)), prompter_(prompter) {
   auto* column = new wxBoxSizer(wxVERTICAL);
   useMarkers_ = new wxCheckBox(this, res::IDC_USE_SECTIONS, "Use &section markers");
@@ -101,7 +101,7 @@ bool CSections::TransferDataFromWindow() {
   ShowModel();
   if (!saved) {
     FocusReturn focusBack(this);
-    prompter_.Show("Error writing section marks.", app::PromptOptions());
+    prompter_.Show("Error writing section marks.", core::PromptOptions());
     focusBack.Restore();
   }
   return saved;

@@ -19,7 +19,7 @@ class wxFocusEvent;
 class wxStaticText;
 class wxTextCtrl;
 
-namespace app {
+namespace core {
 class Prompter;
 }
 
@@ -29,7 +29,7 @@ class CSections : public wxPanel {
  public:
   // `sectionsPath`: "sections.ini" in the user data folder. Messages go
   // through the prompter.
-  CSections(wxBookCtrlBase* book, std::string sectionsPath, app::Prompter& prompter);
+  CSections(wxBookCtrlBase* book, std::string sectionsPath, core::Prompter& prompter);
   ~CSections() override;
 
   // The bound field: the check box "Use section markers".
@@ -62,7 +62,7 @@ class CSections : public wxPanel {
   void SayPlace();
 
   std::string sectionsPath_;
-  app::Prompter& prompter_;
+  core::Prompter& prompter_;
   send::SectionMarkers model_;
   bool loaded_ = false;
 

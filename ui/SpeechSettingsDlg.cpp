@@ -6,13 +6,13 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
-#include "app/ProgramUtilities.h"
+#include "core/ProgramUtilities.h"
 #include "ui/Focus.h"
 #include "ui/Labels.h"
 
 namespace ui {
 
-CSpeechSettingsDlg::CSpeechSettingsDlg(wxWindow* parent, app::SpeechSettingsEngine& engine, app::Prompter& prompter)
+CSpeechSettingsDlg::CSpeechSettingsDlg(wxWindow* parent, app::SpeechSettingsEngine& engine, core::Prompter& prompter)
     : wxDialog(parent, wxID_ANY, app::kSpeechSettingsCaption), engine_(engine), prompter_(prompter) {
   app::SpeechSettingsValues values;
   std::string problem = engine_.Read(values);
@@ -57,7 +57,7 @@ CSpeechSettingsDlg::CSpeechSettingsDlg(wxWindow* parent, app::SpeechSettingsEngi
   test->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnTest(); });
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
   voiceList_->SetFocus();
-  if (!problem.empty()) app::ProgramUtilities::ShowMessageBox(prompter_, problem);
+  if (!problem.empty()) core::ProgramUtilities::ShowMessageBox(prompter_, problem);
 }
 
 app::SpeechSettingsValues CSpeechSettingsDlg::Values() const {
@@ -74,7 +74,7 @@ void CSpeechSettingsDlg::OnTest() {
   std::string problem = engine_.SpeakSample(Values());
   if (problem.empty()) return;
   FocusReturn back(this);
-  app::ProgramUtilities::ShowMessageBox(prompter_, problem);
+  core::ProgramUtilities::ShowMessageBox(prompter_, problem);
   back.Restore();
 }
 
@@ -85,7 +85,7 @@ void CSpeechSettingsDlg::OnOk() {
     return;
   }
   FocusReturn back(this);
-  app::ProgramUtilities::ShowMessageBox(prompter_, problem);
+  core::ProgramUtilities::ShowMessageBox(prompter_, problem);
   back.Restore();
 }
 

@@ -12,7 +12,7 @@
 class wxListBox;
 class wxSpinCtrl;
 
-namespace app {
+namespace core {
 class Prompter;
 }
 
@@ -21,7 +21,7 @@ namespace ui {
 class CSpeechSettingsDlg : public wxDialog {
  public:
   static constexpr int kVoiceList = 1098, kRate = 1099, kPitch = 1100, kTest = 1101;
-  CSpeechSettingsDlg(wxWindow* parent, app::SpeechSettingsEngine& engine, app::Prompter& prompter);
+  CSpeechSettingsDlg(wxWindow* parent, app::SpeechSettingsEngine& engine, core::Prompter& prompter);
   // What the controls show now.
   app::SpeechSettingsValues Values() const;
 
@@ -30,7 +30,7 @@ class CSpeechSettingsDlg : public wxDialog {
   void OnTest();
 
   app::SpeechSettingsEngine& engine_;
-  app::Prompter& prompter_;
+  core::Prompter& prompter_;
   std::vector<app::SpeechVoice> voices_;
   wxListBox* voiceList_ = nullptr;
   wxSpinCtrl* rate_ = nullptr;

@@ -15,7 +15,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include "app/ProgramUtilities.h"
+#include "core/ProgramUtilities.h"
 #include "resources/ids.h"
 #include "ui/Focus.h"
 #include "ui/Labels.h"
@@ -192,7 +192,7 @@ notes::ConflictChoice CSyncWarningDlg::Choice(int modalResult) const {
 }
 
 CSelectFolderDlg::CSelectFolderDlg(wxWindow* parent, const std::string& prompt, const std::string& folder,
-                                   app::Prompter* prompter)
+                                   core::Prompter* prompter)
     : wxDialog(parent, kSelectFolderDialog, "Select Folder"), prompt_(prompt), prompter_(prompter) {
   if (!prompter_) {
     ownPrompter_ = std::make_unique<WxPrompter>();
@@ -228,7 +228,7 @@ void CSelectFolderDlg::OnOk() {
     return;
   }
   FocusReturn back(this);
-  app::ProgramUtilities::ShowMessageBox(*prompter_, "Invalid folder name.");
+  core::ProgramUtilities::ShowMessageBox(*prompter_, "Invalid folder name.");
   back.Restore();
   // The focus goes back to the box to correct it.
   folder_->SetFocus();

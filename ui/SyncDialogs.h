@@ -17,7 +17,7 @@ class wxRadioButton;
 class wxStaticText;
 class wxTextCtrl;
 
-namespace app {
+namespace core {
 class Prompter;
 }
 
@@ -63,7 +63,7 @@ class CSelectFolderDlg : public wxDialog {
  public:
   static constexpr int kFolderText = 1083, kBrowse = 1084;
   CSelectFolderDlg(wxWindow* parent, const std::string& prompt, const std::string& folder,
-                   app::Prompter* prompter = nullptr);
+                   core::Prompter* prompter = nullptr);
   ~CSelectFolderDlg() override;
   std::string Folder() const;
 
@@ -73,7 +73,7 @@ class CSelectFolderDlg : public wxDialog {
 
   std::string prompt_;
   std::unique_ptr<WxPrompter> ownPrompter_;
-  app::Prompter* prompter_;
+  core::Prompter* prompter_;
   wxTextCtrl* folder_ = nullptr;
 };
 

@@ -15,11 +15,12 @@
 #include "app/CQLUI.h"
 #include "app/Handoff.h"
 #include "app/ProgramRun.h"
-#include "app/ProgramUtilities.h"
+#include "core/ProgramUtilities.h"
 #include "app/TransferCommandLine.h"
 #include "platform/ConfigStore.h"
 #include "platform/HandoffSocket.h"
 #include "platform/Signals.h"
+#include "ui/WxWorkThread.h"
 #include "ui/MainWindow.h"
 #include "ui/OptionsSheet.h"
 #include "ui/ProgramIcon.h"
@@ -74,6 +75,8 @@ int RunInteractive(app::CQLUI& window, WxPrompter* wxPrompter, app::AutomationPr
   if (wxPrompter) wxPrompter->SetMainWindow(&frame);
   ProgressDialogFactory progress(&frame);
   window.SetProgressFactory(&progress);
+  WxWorkThread work(&frame);
+  window.SetWorkThread(&work);
   WxSettingsWindows settingsWindows(&frame);
   window.SetSettingsWindows(&settingsWindows);
 
@@ -99,6 +102,7 @@ int RunInteractive(app::CQLUI& window, WxPrompter* wxPrompter, app::AutomationPr
 
   poll.Stop();
   server.Close();
+  window.SetWorkThread(nullptr);
   window.SetProgressFactory(nullptr);
   window.SetSettingsWindows(nullptr);
   if (wxPrompter) wxPrompter->SetMainWindow(nullptr);
@@ -108,7 +112,7 @@ int RunInteractive(app::CQLUI& window, WxPrompter* wxPrompter, app::AutomationPr
 // The windows of a run on a display.
 class WxWindowSide : public app::WindowSide {
  public:
-  app::Prompter& WindowPrompter() override { return prompter_; }
+  core::Prompter& WindowPrompter() override { return prompter_; }
 
   void HoldBoxOpen(int ms) override {
     wxWindowDisabler disabler;
@@ -124,8 +128,12 @@ class WxWindowSide : public app::WindowSide {
   void BeginCommandLineSend(app::CQLUI& window) override {
     progress_ = std::make_unique<ProgressDialogFactory>(nullptr);
     window.SetProgressFactory(progress_.get());
+    work_ = std::make_unique<WxWorkThread>(nullptr);
+    window.SetWorkThread(work_.get());
   }
   void EndCommandLineSend(app::CQLUI& window) override {
+    window.SetWorkThread(nullptr);
+    work_.reset();
     window.SetProgressFactory(nullptr);
     progress_.reset();
   }
@@ -137,6 +145,7 @@ class WxWindowSide : public app::WindowSide {
  private:
   WxPrompter prompter_;
   std::unique_ptr<ProgressDialogFactory> progress_;
+  std::unique_ptr<WxWorkThread> work_;
 };
 
 }  // namespace
@@ -151,7 +160,7 @@ int RunWithWindows(int argc, char** argv) {
   const bool haveDisplay = wxEntryStart(argc, argv);
   if (haveDisplay) {
     wxTheApp->CallOnInit();
-    UseProgramIconForWindows(app::ProgramUtilities().GetProgramFolder());
+    UseProgramIconForWindows(core::ProgramUtilities().GetProgramFolder());
   }
   int exitCode = 0;
   {

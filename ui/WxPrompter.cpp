@@ -39,56 +39,56 @@ struct CaptionNamer {
 long Handle(wxWindow* w) { return static_cast<long>(reinterpret_cast<intptr_t>(w)); }
 wxWindow* Window(long h) { return reinterpret_cast<wxWindow*>(static_cast<intptr_t>(h)); }
 
-long StyleOf(const app::PromptOptions& o) {
+long StyleOf(const core::PromptOptions& o) {
   long style = 0;
   switch (o.buttons) {
-    case app::PromptButtons::Ok: style = wxOK; break;
-    case app::PromptButtons::OkCancel: style = wxOK | wxCANCEL; break;
-    case app::PromptButtons::YesNo: style = wxYES_NO; break;
-    case app::PromptButtons::YesNoCancel: style = wxYES_NO | wxCANCEL; break;
-    case app::PromptButtons::RetryCancel: style = wxOK | wxCANCEL; break;
-    case app::PromptButtons::AbortRetryIgnore: style = wxYES_NO | wxCANCEL; break;
+    case core::PromptButtons::Ok: style = wxOK; break;
+    case core::PromptButtons::OkCancel: style = wxOK | wxCANCEL; break;
+    case core::PromptButtons::YesNo: style = wxYES_NO; break;
+    case core::PromptButtons::YesNoCancel: style = wxYES_NO | wxCANCEL; break;
+    case core::PromptButtons::RetryCancel: style = wxOK | wxCANCEL; break;
+    case core::PromptButtons::AbortRetryIgnore: style = wxYES_NO | wxCANCEL; break;
   }
   switch (o.icon) {
-    case app::PromptIcon::Information: style |= wxICON_INFORMATION; break;
-    case app::PromptIcon::Warning: style |= wxICON_WARNING; break;
-    case app::PromptIcon::Error: style |= wxICON_ERROR; break;
-    case app::PromptIcon::Question: style |= wxICON_QUESTION; break;
-    case app::PromptIcon::None: break;
+    case core::PromptIcon::Information: style |= wxICON_INFORMATION; break;
+    case core::PromptIcon::Warning: style |= wxICON_WARNING; break;
+    case core::PromptIcon::Error: style |= wxICON_ERROR; break;
+    case core::PromptIcon::Question: style |= wxICON_QUESTION; break;
+    case core::PromptIcon::None: break;
   }
-  if (o.defaultButton == 1) style |= (o.buttons == app::PromptButtons::YesNo ? wxNO_DEFAULT : wxCANCEL_DEFAULT);
+  if (o.defaultButton == 1) style |= (o.buttons == core::PromptButtons::YesNo ? wxNO_DEFAULT : wxCANCEL_DEFAULT);
   if (o.defaultButton == 2) style |= wxCANCEL_DEFAULT;
   return style;
 }
 
-app::PromptResult ResultOf(int code, app::PromptButtons buttons) {
-  using app::PromptButtons;
-  using app::PromptResult;
-  if (buttons == PromptButtons::RetryCancel) return code == wxID_OK ? PromptResult::Retry : PromptResult::Cancel;
-  if (buttons == PromptButtons::AbortRetryIgnore) {
-    return code == wxID_YES ? PromptResult::Abort : code == wxID_NO ? PromptResult::Retry : PromptResult::Ignore;
+core::PromptResult ResultOf(int code, core::PromptButtons buttons) {
+  using core::PromptButtons;
+  using core::PromptResult;
+  if (buttons == core::PromptButtons::RetryCancel) return code == wxID_OK ? core::PromptResult::Retry : core::PromptResult::Cancel;
+  if (buttons == core::PromptButtons::AbortRetryIgnore) {
+    return code == wxID_YES ? core::PromptResult::Abort : code == wxID_NO ? core::PromptResult::Retry : core::PromptResult::Ignore;
   }
   switch (code) {
-    case wxID_OK: return PromptResult::Ok;
-    case wxID_YES: return PromptResult::Yes;
-    case wxID_NO: return PromptResult::No;
-    default: return PromptResult::Cancel;
+    case wxID_OK: return core::PromptResult::Ok;
+    case wxID_YES: return core::PromptResult::Yes;
+    case wxID_NO: return core::PromptResult::No;
+    default: return core::PromptResult::Cancel;
   }
 }
 
 }  // namespace
 
-app::PromptResult WxPrompter::Show(const std::string& text, const app::PromptOptions& options) {
+core::PromptResult WxPrompter::Show(const std::string& text, const core::PromptOptions& options) {
   wxWindow* normal = mainWindow_ ? wxGetTopLevelParent(mainWindow_) : nullptr;
   wxWindow* active = wxGetActiveWindow();
-  app::MessageOwner owner = app::ResolveMessageOwner(Handle(normal), Handle(active), options.foreground);
+  core::MessageOwner owner = core::ResolveMessageOwner(Handle(normal), Handle(active), options.foreground);
   wxString caption = wxString::FromUTF8(options.caption.empty() ? res::AppTitle().c_str() : options.caption.c_str());
   // The box disables the windows under it, which drops their focus: it goes
   // back to where the user was once the box is answered.
   FocusReturn back(active ? active : normal);
   wxMessageDialog box(Window(owner.owner), wxString::FromUTF8(text.c_str()), caption, StyleOf(options));
-  if (options.buttons == app::PromptButtons::RetryCancel) box.SetOKCancelLabels("&Retry", wxID_CANCEL);
-  if (options.buttons == app::PromptButtons::AbortRetryIgnore) box.SetYesNoCancelLabels("&Abort", "&Retry", "&Ignore");
+  if (options.buttons == core::PromptButtons::RetryCancel) box.SetOKCancelLabels("&Retry", wxID_CANCEL);
+  if (options.buttons == core::PromptButtons::AbortRetryIgnore) box.SetYesNoCancelLabels("&Abort", "&Retry", "&Ignore");
   if (Window(owner.disableDuringBox)) Window(owner.disableDuringBox)->Disable();
   int code;
   {

@@ -4,17 +4,17 @@
 // foreground (during a hand-off) is owned by the active window and the main
 // window is disabled meanwhile. While a box is open every other window of the
 // program is disabled, so the main window reports that it is not ready.
-#include "app/Prompter.h"
+#include "core/Prompter.h"
 
 class wxWindow;
 
 namespace ui {
 
-class WxPrompter : public app::Prompter {
+class WxPrompter : public core::Prompter {
  public:
   // `mainWindow` may change; none while the program has no window.
   void SetMainWindow(wxWindow* window) { mainWindow_ = window; }
-  app::PromptResult Show(const std::string& text, const app::PromptOptions& options) override;
+  core::PromptResult Show(const std::string& text, const core::PromptOptions& options) override;
   void Beep() override;
 
  private:

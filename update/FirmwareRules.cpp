@@ -1,12 +1,12 @@
 #include "update/FirmwareRules.h"
 
-#include "app/ProgramUtilities.h"
+#include "core/ProgramUtilities.h"
 #include "platform/TextPath.h"
 
 namespace update {
 
 VersionWords SplitVersion(const std::string& text) {
-  app::FileVersion v = app::ProgramUtilities::ParseVersion(text);
+  core::FileVersion v = core::ProgramUtilities::ParseVersion(text);
   return {v.ms, v.ls};
 }
 
@@ -26,7 +26,7 @@ bool IsFirmwareFileName(const std::string& path, const std::string& prefix) {
 }
 
 bool ReaderNeedsUpdate(uint32_t versionHigh, uint32_t versionLow) {
-  return app::ProgramUtilities::CompareVersions({versionHigh, versionLow}, {0x10000, 0x60000}) < 0;
+  return core::ProgramUtilities::CompareVersions({versionHigh, versionLow}, {0x10000, 0x60000}) < 0;
 }
 
 }  // namespace update

@@ -10,7 +10,7 @@
 #include "FuzzSupport.h"
 #include "TestBooks.h"
 #include "AttributeStore.h"
-#include "app/TransferSettings.h"
+#include "core/TransferSettings.h"
 #include "card/CardInfo.h"
 #include "card/Faults.h"
 #include "platform/ConfigStore.h"
@@ -69,13 +69,13 @@ void SettingsSeeds(const std::string& work) {
   const std::string path = work + "/settings.ini";
   {
     auto store = platform::OpenFileConfigStore(path);
-    app::TransferSettings settings;
+    core::TransferSettings settings;
     settings.SourceDir = "/home/user/Books";
     settings.DefFolder = "\\Books\\New";
     settings.TSM = 1;
     settings.TempPath = "/home/user/.cache/OVR/Quillet Transfer/tmp";
     settings.Save(*store);
-    app::SaveRecentFolders(*store, {"/home/user/Books", "/home/user/Music", "/media/user/CD"});
+    core::SaveRecentFolders(*store, {"/home/user/Books", "/home/user/Music", "/media/user/CD"});
   }
   Seed("settings", "saved", fuzz::ReadFile(path));
 

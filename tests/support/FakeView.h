@@ -1,7 +1,9 @@
 #pragma once
 // A main window on paper: it records what the controller shows and answers
 // with the selection and texts a test sets.
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/DeviceDialogs.h"
@@ -37,62 +39,62 @@ class FakeView : public app::MainView, public app::DeviceDialogs {
   bool newFolderOk = false;
   std::string newFolderName;
 
-  bool IsTopLevelEnabled() const override { return enabled; }
-  bool IsForeground() const override { return foreground; }
-  void BringToFront() override { ++broughtToFront; }
-  void CloseWindow() override { closed = true; }
-  void ShowStatusText(const std::string& text) override { status.push_back(text); }
-  void Announce(const std::string& text) override { announced.push_back(text); }
-  void SetQueuedButtonEnabled(bool on) override { queuedEnabled = on; }
-  void ShowDeviceItems(const std::vector<app::DeviceItem>& shown) override {
+  bool IsTopLevelEnabled() const override { Touch(); return enabled; }
+  bool IsForeground() const override { Touch(); return foreground; }
+  void BringToFront() override { Touch(); ++broughtToFront; }
+  void CloseWindow() override { Touch(); closed = true; }
+  void ShowStatusText(const std::string& text) override { Touch(); status.push_back(text); }
+  void Announce(const std::string& text) override { Touch(); announced.push_back(text); }
+  void SetQueuedButtonEnabled(bool on) override { Touch(); queuedEnabled = on; }
+  void ShowDeviceItems(const std::vector<app::DeviceItem>& shown) override { Touch();
     items = shown;
     selected.clear();
     caret = -1;
     if (!shown.empty() && shown.front().kind != app::DeviceItem::Placeholder) SetDeviceCaret(0);
   }
-  std::vector<int> SelectedDeviceLines() const override { return selected; }
-  void ClearDeviceSelection() override { selected.clear(); }
-  int DeviceCaretLine() const override { return caret; }
-  void SetDeviceCaret(int line) override {
+  std::vector<int> SelectedDeviceLines() const override { Touch(); return selected; }
+  void ClearDeviceSelection() override { Touch(); selected.clear(); }
+  int DeviceCaretLine() const override { Touch(); return caret; }
+  void SetDeviceCaret(int line) override { Touch();
     caret = line;
     selected.clear();
   }
-  void SelectDeviceLineAtTop(int line) override {
+  void SelectDeviceLineAtTop(int line) override { Touch();
     lineAtTop = line;
     selected = {line};
   }
-  void ShowDeviceFolder(const std::string& folder) override { deviceFolder = folder; }
-  std::string DeviceFolderText() const override { return deviceFolder; }
-  void ShowFavourites(const std::vector<std::string>& entries) override {
+  void ShowDeviceFolder(const std::string& folder) override { Touch(); deviceFolder = folder; }
+  std::string DeviceFolderText() const override { Touch(); return deviceFolder; }
+  void ShowFavourites(const std::vector<std::string>& entries) override { Touch();
     favourites = entries;
     favourite = entries.empty() ? -1 : 0;
   }
-  int SelectedFavourite() const override { return favourite; }
-  std::string PcFolder() const override { return pcFolder; }
-  std::vector<std::string> PcSelection() const override { return pcSelection; }
-  void NavigatePcFolder(const std::string& folder, bool) override {
+  int SelectedFavourite() const override { Touch(); return favourite; }
+  std::string PcFolder() const override { Touch(); return pcFolder; }
+  std::vector<std::string> PcSelection() const override { Touch(); return pcSelection; }
+  void NavigatePcFolder(const std::string& folder, bool) override { Touch();
     navigations.push_back(folder);
     pcFolder = folder;
   }
-  bool FocusPcFileList() override { return pcListEnabled; }
-  void SetBusy(bool) override {}
+  bool FocusPcFileList() override { Touch(); return pcListEnabled; }
+  void SetBusy(bool) override { Touch();}
 
-  bool EditProperties(app::FileProperties& values) override {
+  bool EditProperties(app::FileProperties& values) override { Touch();
     shownProperties = values;
     if (propertiesOk) values.locked = lockInDialog;
     return propertiesOk;
   }
-  bool AskNewFolderName(std::string& name) override {
+  bool AskNewFolderName(std::string& name) override { Touch();
     name = newFolderName;
     return newFolderOk;
   }
   // The notice after a firmware update: recorded, and left at once.
   std::vector<std::string> notices;
-  app::DisconnectNoticeEnd ShowDisconnectNotice(const std::string&, const std::string& text) override {
+  app::DisconnectNoticeEnd ShowDisconnectNotice(const std::string&, const std::string& text) override { Touch();
     notices.push_back(text);
     return app::DisconnectNoticeEnd::Escape;
   }
-  void CloseDisconnectNotice() override {}
+  void CloseDisconnectNotice() override { Touch();}
 
   // The preview pane: its text, every text shown, the selection start it
   // reports and the caret positions it was given.
@@ -100,12 +102,16 @@ class FakeView : public app::MainView, public app::DeviceDialogs {
   std::vector<std::string> previewTexts;
   int previewSelectionStart = 0;
   std::vector<int> previewCarets;
-  void ShowPreviewText(const std::string& text) override {
+  void ShowPreviewText(const std::string& text) override { Touch();
     previewText = text;
     previewTexts.push_back(text);
   }
-  int PreviewSelectionStart() const override { return previewSelectionStart; }
-  void SetPreviewCaret(int position) override { previewCarets.push_back(position); }
+  int PreviewSelectionStart() const override { Touch(); return previewSelectionStart; }
+  void SetPreviewCaret(int position) override { Touch(); previewCarets.push_back(position); }
+
+  // Calls that came from another thread than the one that made the view: a
+  // job's worker must reach the window only through the window's thread.
+  mutable std::atomic<int> callsOffWindowThread{0};
 
   // The texts of the lines shown.
   std::vector<std::string> Lines() const {
@@ -113,6 +119,12 @@ class FakeView : public app::MainView, public app::DeviceDialogs {
     for (const auto& i : items) lines.push_back(i.text);
     return lines;
   }
+
+ private:
+  void Touch() const {
+    if (std::this_thread::get_id() != windowThread_) ++callsOffWindowThread;
+  }
+  std::thread::id windowThread_ = std::this_thread::get_id();
 };
 
 }  // namespace testing_support

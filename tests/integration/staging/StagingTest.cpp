@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/ProgramUtilities.h"
+#include "core/ProgramUtilities.h"
 #include "platform/Process.h"
 
 namespace fs = std::filesystem;
@@ -23,17 +23,17 @@ TEST(StagingTest, EveryStagedBinaryCarriesTheProductVersion) {
   int checked = 0;
   for (const auto& entry : fs::recursive_directory_iterator(QUILLET_STAGE_DIR)) {
     if (!entry.is_regular_file() || !IsElf(entry.path())) continue;
-    app::FileVersion v;
-    ASSERT_TRUE(app::ProgramUtilities::ReadFileVersion(entry.path().string(), v)) << entry.path();
+    core::FileVersion v;
+    ASSERT_TRUE(core::ProgramUtilities::ReadFileVersion(entry.path().string(), v)) << entry.path();
     const bool reader = entry.path().filename() == "tlr";
-    EXPECT_EQ(app::ProgramUtilities::FormatVersion(v), reader ? "1.0.6.0" : "1.0.0.0") << entry.path();
+    EXPECT_EQ(core::ProgramUtilities::FormatVersion(v), reader ? "1.0.6.0" : "1.0.0.0") << entry.path();
     ++checked;
   }
   EXPECT_GT(checked, 0);
 }
 
 TEST(StagingTest, TheProgramReportsItsVersionText) {
-  app::ProgramUtilities staged(std::string(QUILLET_STAGE_DIR) + "/ql");
+  core::ProgramUtilities staged(std::string(QUILLET_STAGE_DIR) + "/ql");
   EXPECT_EQ(staged.GetVersionText(), "Quillet Transfer version 1.0.0.0");
 }
 
@@ -49,7 +49,7 @@ TEST(StagingTest, TheProgramFolderHoldsWhatAnInstallationHolds) {
       "Sounds/Disconnected.wav", "Sounds/idle.wav", "Sounds/c5.wav",
   };
   for (const char* f : files) EXPECT_TRUE(fs::is_regular_file(stage + "/" + f)) << f;
-  app::ProgramUtilities staged(stage + "/ql");
+  core::ProgramUtilities staged(stage + "/ql");
   EXPECT_EQ(staged.GetReaderPath(), stage + "/tlr") << "the staged reader is found through its install record";
 }
 

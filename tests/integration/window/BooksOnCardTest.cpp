@@ -20,8 +20,8 @@
 #include "books/BookDialogs.h"
 #include "send/SendRules.h"
 
-using app::PromptButtons;
-using app::PromptResult;
+using core::PromptButtons;
+using core::PromptResult;
 namespace fs = std::filesystem;
 
 namespace window_test {
@@ -304,11 +304,11 @@ TEST_F(FailingReaderTest, AMissingReaderIsSaidAndCancelStopsTheBatch) {
   window.SetReaderPath("");
   std::string book = PcFile("book/ncc.html", "<html/>");
   std::string after = PcFile("after.txt");
-  prompter.Answer(PromptResult::Cancel);
+  prompter.Answer(core::PromptResult::Cancel);
   EXPECT_FALSE(window.SendFileList({book, after}, ""));
   ASSERT_EQ(prompter.Messages().size(), 1u);
   EXPECT_EQ(prompter.Messages()[0].text, "Unable to send Digital Talking Books.\nTomeline Reader is not installed.");
-  EXPECT_EQ(prompter.Messages()[0].options.buttons, PromptButtons::OkCancel);
+  EXPECT_EQ(prompter.Messages()[0].options.buttons, core::PromptButtons::OkCancel);
   EXPECT_FALSE(CardHas("after.txt")) << "Cancel stops the batch";
 }
 

@@ -7,7 +7,7 @@
 #include "resources/ids.h"
 
 using app::DeviceItem;
-using app::PromptResult;
+using core::PromptResult;
 
 namespace window_test {
 namespace {
@@ -115,7 +115,7 @@ TEST_F(DeviceBrowserTest, TheSpaceLineSaysTheFreeSpaceInListeningTime) {
   ASSERT_TRUE(window.Device().GetAvailableSpace(freeBytes, totalBytes));
   std::string freeText, totalText;
   ASSERT_TRUE(window.Device().GetSpaceString(freeText, totalText));
-  EXPECT_EQ(view.status.back(), freeText + " free, " + app::ProgramUtilities::FormatListeningTime(freeBytes / 8000) +
+  EXPECT_EQ(view.status.back(), freeText + " free, " + core::ProgramUtilities::FormatListeningTime(freeBytes / 8000) +
                                     " of speech, " + totalText + " total");
   EXPECT_NE(view.status.back().find("minutes of speech"), std::string::npos) << "8 MB hold about 17 minutes";
 }
@@ -138,7 +138,7 @@ TEST_F(DeviceBrowserTest, DeleteAsksAboutWhatIsSelected) {
   };
   for (const Case& c : cases) {
     prompter.Clear();
-    prompter.Answer(PromptResult::No);
+    prompter.Answer(core::PromptResult::No);
     Select(c.lines);
     window.DeleteSelected();
     ASSERT_EQ(prompter.Texts(), std::vector<std::string>{c.question});
@@ -150,8 +150,8 @@ TEST_F(DeviceBrowserTest, DeleteAsksAboutWhatIsSelected) {
 TEST_F(DeviceBrowserTest, AFolderKeepsALockedFileTheUserKeptAndTheFolder) {
   std::ofstream(OnCard("Books/keep.txt")) << "k";
   ASSERT_TRUE(window.Device().LockFile("\\Books\\keep.txt", 1));
-  prompter.Answer(PromptResult::Yes);  // delete the folder
-  prompter.Answer(PromptResult::No);   // but not the locked file
+  prompter.Answer(core::PromptResult::Yes);  // delete the folder
+  prompter.Answer(core::PromptResult::No);   // but not the locked file
   Select({"Books <folder>"});
   window.DeleteSelected();
   EXPECT_TRUE(CardHas("Books/keep.txt"));
@@ -168,7 +168,7 @@ TEST_F(DeviceBrowserTest, LockedFilesAskEvenInQuietModeAndWithoutPromptOnDelete)
   window.Settings().PromptOnDelete = 0;
   window.SetQuiet(true);
   ASSERT_TRUE(window.Device().LockFile("\\readme.txt", 1));
-  prompter.Answer(PromptResult::Yes);
+  prompter.Answer(core::PromptResult::Yes);
   Select({"readme.txt"});
   window.DeleteSelected();
   EXPECT_EQ(prompter.Texts().size(), 1u) << "only the locked-file question";
@@ -177,7 +177,7 @@ TEST_F(DeviceBrowserTest, LockedFilesAskEvenInQuietModeAndWithoutPromptOnDelete)
 
 TEST_F(DeviceBrowserTest, TheNotesFolderIsEmptiedButKept) {
   std::ofstream(OnCard("NOTES/n1.txt")) << "note";
-  prompter.Answer(PromptResult::Yes);
+  prompter.Answer(core::PromptResult::Yes);
   Select({"NOTES <folder>"});
   window.DeleteSelected();
   EXPECT_TRUE(CardHas("NOTES"));

@@ -15,7 +15,7 @@
 #include "platform/ProfileFile.h"
 #include "resources/ids.h"
 
-using app::PromptResult;
+using core::PromptResult;
 using notes::ConflictChoice;
 using testing_support::TempDir;
 
@@ -361,7 +361,7 @@ TEST_F(NotesOnCardTest, RetrievingThreeNotesAsksBeforeReplacingOne) {
   OpenNotesFolder();
   Select({"a.txt", "b.txt", "c.txt", "Work <folder>"});
   EXPECT_TRUE(window.IsCommandEnabled(res::ID_RETRIEVE));
-  prompter.Answer(PromptResult::No);
+  prompter.Answer(core::PromptResult::No);
   window.OnCommand(res::ID_RETRIEVE);
   EXPECT_EQ(dialogs.prompts, std::vector<std::string>{"Select the folder where the files will be saved."});
   ASSERT_EQ(prompter.Texts().size(), 1u);
@@ -379,7 +379,7 @@ TEST_F(NotesOnCardTest, RetrievingThreeNotesAsksBeforeReplacingOne) {
   // Yes replaces it and records the pair.
   prompter.Clear();
   Select({"b.txt"});
-  prompter.Answer(PromptResult::Yes);
+  prompter.Answer(core::PromptResult::Yes);
   window.OnCommand(res::ID_RETRIEVE);
   EXPECT_EQ(dialogs.prompts.back(), "Select the folder where the file will be saved.");
   EXPECT_EQ(TempDir::Read(Pc("b.txt")), "device b.txt");

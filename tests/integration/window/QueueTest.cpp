@@ -7,11 +7,11 @@
 #include <sys/stat.h>
 #include <utime.h>
 
-#include "app/DevicePaths.h"
+#include "core/DevicePaths.h"
 #include "resources/ids.h"
 
-using app::PromptButtons;
-using app::PromptResult;
+using core::PromptButtons;
+using core::PromptResult;
 using send::QueueChoice;
 namespace fs = std::filesystem;
 
@@ -72,8 +72,8 @@ class QueueTest : public ::testing::Test, protected testing_support::CardSandbox
   bool CardHas(const std::string& relative) const { return fs::exists(card + "/" + relative); }
   bool Queued(const std::string& relative) const { return fs::exists(pending + "/" + relative); }
 
-  app::ProgramUtilities utilities{kStage + "/ql"};
-  app::ScriptedPrompter prompter;
+  core::ProgramUtilities utilities{kStage + "/ql"};
+  core::ScriptedPrompter prompter;
   platform::MemoryConfigStore store;
   app::CQLUI window{utilities, prompter};
   testing_support::FakeView view;
@@ -178,13 +178,13 @@ TEST_F(QueueTest, DeleteAsksFirstThenEmptiesTheWholeQueue) {
   ASSERT_TRUE(Queue({PcFile("top.txt")}));
   ASSERT_TRUE(Queue({PcFile("deep.txt")}, "\\Docs\\Old"));
   queueDialog.answers = {QueueChoice::DeleteAll, QueueChoice::DeleteAll};
-  prompter.Answer(PromptResult::No);
+  prompter.Answer(core::PromptResult::No);
   window.OnCommand(res::IDC_QUEUED);
   ASSERT_EQ(prompter.Messages().size(), 1u);
   EXPECT_EQ(prompter.Messages()[0].options.caption, "Confirm Delete");
-  EXPECT_EQ(prompter.Messages()[0].options.buttons, PromptButtons::YesNo);
+  EXPECT_EQ(prompter.Messages()[0].options.buttons, core::PromptButtons::YesNo);
   EXPECT_TRUE(Queued("top.txt") && Queued("Docs/Old/deep.txt")) << "No keeps everything";
-  prompter.Answer(PromptResult::Yes);
+  prompter.Answer(core::PromptResult::Yes);
   window.OnCommand(res::IDC_QUEUED);
   EXPECT_TRUE(fs::is_empty(pending)) << "the loose files at the top go too";
   EXPECT_FALSE(view.queuedEnabled);
@@ -208,10 +208,10 @@ TEST_F(QueueTest, APendingFolderThatIsAFileStopsTheBatchWithAClearMessage) {
 
 TEST_F(QueueTest, ATalkingBookIsNotQueuedAndCancelStopsTheBatch) {
   std::string opf = PcFile("book/book.opf", "<package/>"), after = PcFile("after.txt");
-  prompter.Answer(PromptResult::Cancel);
+  prompter.Answer(core::PromptResult::Cancel);
   EXPECT_FALSE(Queue({opf, after}));
   EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"Digital Talking Books cannot be queued."});
-  EXPECT_EQ(prompter.Messages()[0].options.buttons, PromptButtons::OkCancel);
+  EXPECT_EQ(prompter.Messages()[0].options.buttons, core::PromptButtons::OkCancel);
   EXPECT_FALSE(send::HasQueuedEntries(pending));
 }
 
@@ -226,7 +226,7 @@ TEST_F(QueueTest, AQueueOfFiveThousandFilesIsQueuedListedAndDeleted) {
   EXPECT_EQ(send::FolderEntries(pending + "/many").size(), static_cast<size_t>(kFiles));
   EXPECT_TRUE(prompter.Texts().empty()) << ::testing::PrintToString(prompter.Texts());
   queueDialog.answers = {QueueChoice::DeleteAll};
-  prompter.Answer(PromptResult::Yes);
+  prompter.Answer(core::PromptResult::Yes);
   Attach();
   ASSERT_EQ(queueDialog.shown.size(), 1u);
   EXPECT_EQ(queueDialog.shown[0].lines.size(), static_cast<size_t>(kFiles));
@@ -239,7 +239,7 @@ TEST_F(ManualTest, TheManualIsReplacedOnlyWhenTheDevicesCopyIsAMinuteOlder) {
   struct stat st;
   ASSERT_EQ(stat((kStage + "/ql_doc.txt").c_str(), &st), 0);
   const uint32_t pcTime = static_cast<uint32_t>(st.st_mtime);
-  const std::string manual = app::JoinPath(window.DeviceRoot(), "ql_doc.txt");
+  const std::string manual = core::JoinPath(window.DeviceRoot(), "ql_doc.txt");
   ASSERT_TRUE(CardHas("ql_doc.txt")) << "the first connection put the manual on the card";
   struct Case { uint32_t age; bool replaced; };
   for (const Case c : {Case{30, false}, Case{59, false}, Case{60, true}, Case{90, true}}) {

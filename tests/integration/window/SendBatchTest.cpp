@@ -12,8 +12,8 @@
 
 #include "send/BatchEnd.h"
 
-using app::PromptButtons;
-using app::PromptResult;
+using core::PromptButtons;
+using core::PromptResult;
 
 namespace window_test {
 namespace {
@@ -50,13 +50,13 @@ TEST_F(SendBatchTest, AFailureInTheMiddleOffersOkAndCancelAndCancelStopsTheRest)
   std::string a = PcFile("a.txt"), b = PcFile("b.txt"), c = PcFile("c.txt");
   Gather(window, {a, b, c});
   std::filesystem::remove(b);  // gone before its turn
-  prompter.Answer(PromptResult::Cancel);
+  prompter.Answer(core::PromptResult::Cancel);
   EXPECT_TRUE(window.SendOrQueueBatch(true, false, false, false, nullptr));
   EXPECT_TRUE(CardHas("a.txt"));
   EXPECT_FALSE(CardHas("b.txt"));
   EXPECT_FALSE(CardHas("c.txt")) << "Cancel stops the batch";
   ASSERT_EQ(prompter.Messages().size(), 1u);
-  EXPECT_EQ(prompter.Messages()[0].options.buttons, PromptButtons::OkCancel);
+  EXPECT_EQ(prompter.Messages()[0].options.buttons, core::PromptButtons::OkCancel);
   EXPECT_TRUE(window.Batch().empty());
 }
 
@@ -64,7 +64,7 @@ TEST_F(SendBatchTest, OkAfterAFailureGoesOnAndOnlySentSourcesAreDeleted) {
   std::string a = PcFile("a.txt"), b = PcFile("b.txt"), c = PcFile("c.txt");
   std::ofstream(OnCard("b.txt")) << "old";
   ASSERT_TRUE(window.Device().LockFile("\\b.txt", 1));
-  prompter.Answer(PromptResult::No);  // keep the locked b.txt on the device
+  prompter.Answer(core::PromptResult::No);  // keep the locked b.txt on the device
   window.SetDeleteAfterSend(true);
   EXPECT_FALSE(window.SendFileList({a, b, c}, "")) << "b.txt was not sent: the run says so";
   EXPECT_EQ(window.NotSent(), std::vector<std::string>{b});
@@ -83,7 +83,7 @@ TEST_F(SendBatchTest, ALockedFileAnsweredYesIsReplacedAndNotLockedAgain) {
   std::ofstream(OnCard("a.txt")) << "old";
   ASSERT_TRUE(window.Device().LockFile("\\a.txt", 1));
   window.SetQuiet(true);  // the question is asked all the same
-  prompter.Answer(PromptResult::Yes);
+  prompter.Answer(core::PromptResult::Yes);
   EXPECT_TRUE(window.SendFileList({a}, ""));
   EXPECT_EQ(prompter.Texts().size(), 1u);
   int32_t locked = 1;
@@ -174,9 +174,9 @@ TEST_F(SendBatchTest, TheVerifySettingReadsEveryBatchBack) {
 
 TEST_F(SendBatchTest, AFileTheLibraryCannotSendIsRefusedWhenGathered) {
   std::string odd = PcFile("picture.xyz", "?");
-  prompter.Answer(PromptResult::Cancel);
+  prompter.Answer(core::PromptResult::Cancel);
   EXPECT_EQ(window.AddFileToBatch(odd, ""), 0) << "Cancel stops the gathering";
-  prompter.Answer(PromptResult::Ok);
+  prompter.Answer(core::PromptResult::Ok);
   EXPECT_EQ(window.AddFileToBatch(odd, ""), 1) << "OK leaves the file out and goes on";
   EXPECT_TRUE(window.Batch().empty());
 }
@@ -228,7 +228,7 @@ TEST_F(SendBatchTest, NoProgressRunsWithoutAWindow) {
 
 TEST_F(SendBatchTest, ANoteOutsideTheNoteTypesIsRefusedWithItsMessage) {
   std::string song = PcFile("song.mp3", std::string(4000, '\xff'));
-  prompter.Answer(PromptResult::Ok);
+  prompter.Answer(core::PromptResult::Ok);
   EXPECT_FALSE(window.SendFileList({song}, "\\NOTES"));
   EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"The file '" + song + "' is not a valid note file."});
   std::string note = PcFile("n1.txt");
@@ -262,14 +262,14 @@ TEST_F(SendBatchTest, TwoFilesThatMeetUnderOneDeviceNameAskBeforeTheSecondReplac
   // The card's file by its device path alone, not the mount folder mixed in.
   EXPECT_EQ(prompter.Texts()[0].rfind("The Quillet file '\\README.TXT'\n", 0), 0u) << prompter.Texts()[0];
   EXPECT_EQ(prompter.Texts()[0].find(card), std::string::npos) << prompter.Texts()[0];
-  EXPECT_EQ(app::DefaultAnswer(prompter.Messages()[0].options), PromptResult::No);
+  EXPECT_EQ(core::DefaultAnswer(prompter.Messages()[0].options), core::PromptResult::No);
   EXPECT_EQ(window.NotSent(), std::vector<std::string>{upper});
   EXPECT_NE(testing_support::TempDir::Read(OnCard("readme.txt")).find("first"), std::string::npos);
 }
 
 TEST_F(SendBatchTest, ACancelledGatheringLeavesNothingForTheNextRequestToSendOrDelete) {
   std::string keep = PcFile("keepme.txt"), odd = PcFile("x.xyz", "?"), disposable = PcFile("disposable.txt");
-  prompter.Answer(PromptResult::Cancel);  // Cancel on the file the library refuses
+  prompter.Answer(core::PromptResult::Cancel);  // Cancel on the file the library refuses
   EXPECT_FALSE(window.SendFileList({keep, odd}, "\\GA"));
   EXPECT_TRUE(window.Batch().empty());
   window.SetDeleteAfterSend(true);
@@ -325,7 +325,7 @@ TEST_F(SendBatchTest, AFifoGivenDirectlyIsRefusedByNameWithoutOpeningIt) {
   std::filesystem::create_directories(temp / "pc");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   std::string a = PcFile("a.txt");
-  prompter.Answer(PromptResult::Ok);
+  prompter.Answer(core::PromptResult::Ok);
   EXPECT_FALSE(window.SendFileList({pipe, a}, ""));  // returns: nothing blocks in open()
   EXPECT_TRUE(CardHas("a.txt"));
   EXPECT_EQ(window.NotSent(), std::vector<std::string>{pipe});
@@ -409,8 +409,8 @@ TEST(SendWithoutDeviceTest, NoDeviceMeansTheFileIsQueuedForLater) {
   testing_support::ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
   testing_support::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
   std::filesystem::create_directories(temp / "run");
-  app::ProgramUtilities utilities{kStage + "/ql"};
-  app::ScriptedPrompter prompter;
+  core::ProgramUtilities utilities{kStage + "/ql"};
+  core::ScriptedPrompter prompter;
   app::CQLUI window{utilities, prompter};
   ASSERT_TRUE(window.InitializeComponents());
   EXPECT_FALSE(window.IsConnected());

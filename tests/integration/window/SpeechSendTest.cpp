@@ -206,10 +206,10 @@ TEST_F(SpeechSendTest, AFailedRecordingAsksAndLeavesNothing) {
   // A temporary folder that cannot be written: the recording cannot be made.
   window.Settings().TempPath = temp / "missing/folder";
   std::string a = PcFile("a.txt", "First."), b = PcFile("b.txt", "Second.");
-  prompter.Answer(app::PromptResult::Cancel);
+  prompter.Answer(core::PromptResult::Cancel);
   SendAudio({a, b});
   ASSERT_EQ(prompter.Texts(), std::vector<std::string>{"Error converting text to audio."});
-  EXPECT_EQ(prompter.Messages()[0].options.buttons, app::PromptButtons::OkCancel);
+  EXPECT_EQ(prompter.Messages()[0].options.buttons, core::PromptButtons::OkCancel);
   EXPECT_EQ(CardFiles(), std::vector<std::string>{}) << "Cancel stops the batch";
 }
 

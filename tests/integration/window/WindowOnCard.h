@@ -2,13 +2,16 @@
 // The main window's controller on a simulated Quillet: the staged device
 // library and engines, a temporary card attached to a private runtime
 // folder, a window on paper and scripted message boxes.
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "app/CQLUI.h"
-#include "app/ScriptedPrompter.h"
+#include "core/ScriptedPrompter.h"
+#include "core/WorkThread.h"
 #include "platform/Process.h"
 #include "support/FakeView.h"
 #include "support/SimulatedCard.h"
@@ -29,28 +32,43 @@ class FakeProgress : public app::ProgressWindow {
     int cancelAtUpdate = -1;  // Update number (from 0) that sees Cancel
     int opened = 0;
   };
-  explicit FakeProgress(Log& log) : log_(log) { ++log_.opened; }
+  FakeProgress(Log& log, std::atomic<int>& offThread) : log_(log), offThread_(offThread) { ++log_.opened; }
+  ~FakeProgress() override { Touch(); }
   bool Update(int position, int range) override {
+    Touch();
     log_.updates.push_back({position, range});
     if (log_.cancelAtUpdate >= 0 && static_cast<int>(log_.updates.size()) > log_.cancelAtUpdate) cancelled_ = true;
     return !cancelled_;
   }
   bool WasCancelled() const override { return cancelled_; }
   void SetText(const std::string&) override {}
-  void SetCaption(const std::string& caption) override { log_.captions.push_back(caption); }
+  void SetCaption(const std::string& caption) override {
+    Touch();
+    log_.captions.push_back(caption);
+  }
 
  private:
+  void Touch() {
+    if (std::this_thread::get_id() != windowThread_) ++offThread_;
+  }
   Log& log_;
+  std::atomic<int>& offThread_;
+  std::thread::id windowThread_ = std::this_thread::get_id();
   bool cancelled_ = false;
 };
 
 class FakeProgressFactory : public app::ProgressFactory {
  public:
   FakeProgress::Log log;
+  std::atomic<int> callsOffWindowThread{0};
   std::unique_ptr<app::ProgressWindow> Open(const std::string& caption, bool) override {
+    if (std::this_thread::get_id() != windowThread_) ++callsOffWindowThread;
     log.captions.push_back(caption);
-    return std::make_unique<FakeProgress>(log);
+    return std::make_unique<FakeProgress>(log, callsOffWindowThread);
   }
+
+ private:
+  std::thread::id windowThread_ = std::this_thread::get_id();
 };
 
 class WindowOnCard : public ::testing::Test, protected testing_support::CardSandbox {
@@ -60,11 +78,19 @@ class WindowOnCard : public ::testing::Test, protected testing_support::CardSand
     window.SetView(&view);
     window.SetDialogs(&view);
     window.SetProgressFactory(&progress);
+    // Long work runs on a worker, as under the real window.
+    window.SetWorkThread(&work);
     window.Settings().Load(store, utilities.GetTempFolder());
     window.SetConfigStore(&store);
     ASSERT_TRUE(window.InitializeComponents()) << ::testing::PrintToString(prompter.Texts());
     ASSERT_TRUE(window.IsConnected());
     prompter.Clear();
+  }
+
+  void TearDown() override {
+    EXPECT_EQ(view.callsOffWindowThread.load(), 0) << "the window was reached from the worker";
+    EXPECT_EQ(progress.callsOffWindowThread.load(), 0) << "a progress window was reached from the worker";
+    window.SetWorkThread(nullptr);
   }
 
   std::string PcFile(const std::string& name, const std::string& content = "text\n") {
@@ -82,9 +108,10 @@ class WindowOnCard : public ::testing::Test, protected testing_support::CardSand
   }
 
   std::string capacity = "8M";
-  app::ProgramUtilities utilities{kStage + "/ql"};
-  app::ScriptedPrompter prompter;
+  core::ProgramUtilities utilities{kStage + "/ql"};
+  core::ScriptedPrompter prompter;
   platform::MemoryConfigStore store;
+  core::WaitingWorkThread work;
   app::CQLUI window{utilities, prompter};
   testing_support::FakeView view;
   FakeProgressFactory progress;

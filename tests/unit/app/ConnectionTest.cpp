@@ -6,7 +6,7 @@
 
 #include "FakeComponents.h"
 #include "app/CQLUI.h"
-#include "app/ScriptedPrompter.h"
+#include "core/ScriptedPrompter.h"
 #include "support/FakeView.h"
 #include "support/TempDir.h"
 
@@ -18,10 +18,10 @@ using testing_support::TempDir;
 namespace {
 
 // A message box that runs something while it is open, as the event loop does.
-class BoxWithEvents : public app::ScriptedPrompter {
+class BoxWithEvents : public core::ScriptedPrompter {
  public:
   std::function<void()> whileOpen;
-  app::PromptResult Show(const std::string& text, const app::PromptOptions& options) override {
+  core::PromptResult Show(const std::string& text, const core::PromptOptions& options) override {
     if (whileOpen) whileOpen();
     return ScriptedPrompter::Show(text, options);
   }
@@ -37,7 +37,7 @@ class ConnectionTest : public ::testing::Test {
  protected:
   TempDir home;
   ScopedEnv data{"XDG_DATA_HOME", home / "data"};
-  app::ProgramUtilities utilities{home / "prog/ql"};
+  core::ProgramUtilities utilities{home / "prog/ql"};
   BoxWithEvents prompter;
   FakeComponents components;
   FakeView view;
@@ -83,7 +83,7 @@ TEST_F(ConnectionTest, TheRunEndsOnlyWhenItBeganWithTheDevice) {
     FakeComponents parts;
     parts.deviceHandle = c.atStart;
     FakeView shown;
-    app::ScriptedPrompter boxes;
+    core::ScriptedPrompter boxes;
     app::CQLUI w(utilities, boxes, &parts);
     std::vector<Sound> heard;
     w.GetSounds().SetObserver([&heard](const std::string& name, int, bool wait) { heard.push_back({name, wait}); });

@@ -6,7 +6,7 @@
 
 #include "FakeComponents.h"
 #include "app/CQLUI.h"
-#include "app/ScriptedPrompter.h"
+#include "core/ScriptedPrompter.h"
 #include "support/FakeView.h"
 #include "support/TempDir.h"
 
@@ -45,8 +45,8 @@ class HandoffTest : public ::testing::Test {
 
   TempDir dir;
   std::string socket = dir / "QuilletTransferWndClass";
-  app::ProgramUtilities utilities;
-  app::ScriptedPrompter prompter;
+  core::ProgramUtilities utilities;
+  core::ScriptedPrompter prompter;
   FakeComponents components;
   app::CQLUI window{utilities, prompter, &components};
   testing_support::FakeView view;

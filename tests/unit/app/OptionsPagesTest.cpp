@@ -13,7 +13,7 @@
 #include "app/CQLUI.h"
 #include "app/OptionsPages.h"
 #include "send/AudioOptions.h"
-#include "app/ScriptedPrompter.h"
+#include "core/ScriptedPrompter.h"
 #include "resources/ids.h"
 #include "support/TempDir.h"
 
@@ -25,9 +25,9 @@ namespace {
 
 // Records the effects and what the settings held when each ran.
 struct RecordingEffects : app::OptionsEffects {
-  app::TransferSettings* settings = nullptr;
+  core::TransferSettings* settings = nullptr;
   std::vector<std::string> calls;
-  std::vector<app::TransferSettings> seen;
+  std::vector<core::TransferSettings> seen;
   std::string workingFolder;
   void Note(const std::string& name) {
     calls.push_back(name);
@@ -58,35 +58,35 @@ TEST(OptionsPagesTest, MnemonicsAreUniqueOnEachPage) {
 TEST(OptionsPagesTest, EveryFlagGoesToItsOwnSetting) {
   struct Flag {
     const char* name;
-    long app::TransferSettings::*setting;
+    long core::TransferSettings::*setting;
     std::function<bool&(app::OptionsSheetModel&)> field;
   };
   const std::vector<Flag> flags = {
-      {"LineOriented", &app::TransferSettings::LineOriented, [](auto& s) -> bool& { return s.general.lineOriented; }},
-      {"NotSpokenWord", &app::TransferSettings::NotSpokenWord, [](auto& s) -> bool& { return s.general.notSpokenWord; }},
-      {"FileNameAsTitle", &app::TransferSettings::FileNameAsTitle,
+      {"LineOriented", &core::TransferSettings::LineOriented, [](auto& s) -> bool& { return s.general.lineOriented; }},
+      {"NotSpokenWord", &core::TransferSettings::NotSpokenWord, [](auto& s) -> bool& { return s.general.notSpokenWord; }},
+      {"FileNameAsTitle", &core::TransferSettings::FileNameAsTitle,
        [](auto& s) -> bool& { return s.general.fileNameAsTitle; }},
-      {"PromptOnDelete", &app::TransferSettings::PromptOnDelete,
+      {"PromptOnDelete", &core::TransferSettings::PromptOnDelete,
        [](auto& s) -> bool& { return s.general.promptOnDelete; }},
-      {"Sounds", &app::TransferSettings::Sounds, [](auto& s) -> bool& { return s.general.sounds; }},
-      {"SyncNotes", &app::TransferSettings::SyncNotes, [](auto& s) -> bool& { return s.general.syncNotes; }},
-      {"SyncOnConnect", &app::TransferSettings::SyncOnConnect, [](auto& s) -> bool& { return s.general.syncOnConnect; }},
-      {"UseSections", &app::TransferSettings::UseSections, [](auto& s) -> bool& { return s.useSections; }},
-      {"AutoPreview", &app::TransferSettings::AutoPreview, [](auto& s) -> bool& { return s.advanced.autoPreview; }},
-      {"WarnWhenQueueing", &app::TransferSettings::WarnWhenQueueing,
+      {"Sounds", &core::TransferSettings::Sounds, [](auto& s) -> bool& { return s.general.sounds; }},
+      {"SyncNotes", &core::TransferSettings::SyncNotes, [](auto& s) -> bool& { return s.general.syncNotes; }},
+      {"SyncOnConnect", &core::TransferSettings::SyncOnConnect, [](auto& s) -> bool& { return s.general.syncOnConnect; }},
+      {"UseSections", &core::TransferSettings::UseSections, [](auto& s) -> bool& { return s.useSections; }},
+      {"AutoPreview", &core::TransferSettings::AutoPreview, [](auto& s) -> bool& { return s.advanced.autoPreview; }},
+      {"WarnWhenQueueing", &core::TransferSettings::WarnWhenQueueing,
        [](auto& s) -> bool& { return s.advanced.warnWhenQueueing; }},
-      {"UpdateAtStartup", &app::TransferSettings::UpdateAtStartup,
+      {"UpdateAtStartup", &core::TransferSettings::UpdateAtStartup,
        [](auto& s) -> bool& { return s.advanced.updateAtStartup; }},
-      {"PoleForDTBs", &app::TransferSettings::PoleForDTBs, [](auto& s) -> bool& { return s.advanced.poleForDTBs; }},
+      {"PoleForDTBs", &core::TransferSettings::PoleForDTBs, [](auto& s) -> bool& { return s.advanced.poleForDTBs; }},
   };
   for (const Flag& flag : flags) {
     SCOPED_TRACE(flag.name);
-    app::TransferSettings settings;
+    core::TransferSettings settings;
     settings.TempPath = "/tmp";
     app::OptionsSheetModel sheet = app::LoadOptionsSheet(settings, false);
     EXPECT_EQ(flag.field(sheet), settings.*flag.setting != 0) << "default";
     flag.field(sheet) = !flag.field(sheet);
-    app::TransferSettings expected = settings;
+    core::TransferSettings expected = settings;
     expected.*flag.setting = !(settings.*flag.setting);
     RecordingEffects effects;
     effects.settings = &settings;
@@ -107,7 +107,7 @@ TEST(OptionsPagesTest, WhatIsEnabledFollowsTheDeviceAndTheMusicBox) {
       {false, true, false, false, false},
   };
   for (const Case& c : cases) {
-    app::TransferSettings settings;
+    core::TransferSettings settings;
     settings.NotSpokenWord = c.music;
     app::OptionsSheetModel sheet = app::LoadOptionsSheet(settings, c.connected);
     EXPECT_EQ(sheet.general.SynchronizeNowEnabled(), c.synchronizeNow);
@@ -139,7 +139,7 @@ TEST(OptionsPagesTest, AudioSpeedsAndPercentsInStoredUnits) {
 }
 
 TEST(OptionsPagesTest, OkAppliesThePagesInOrder) {
-  app::TransferSettings settings;
+  core::TransferSettings settings;
   settings.TempPath = "/tmp/old";
   app::OptionsSheetModel sheet = app::LoadOptionsSheet(settings, true);
   sheet.general.fileNameAsTitle = true;
@@ -185,7 +185,7 @@ TEST(OptionsPagesTest, TheDefaultFolderIsCleanedOnlyWhenChanged) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    app::TransferSettings settings;
+    core::TransferSettings settings;
     settings.DefFolder = c.stored;
     settings.TempPath = "/tmp";
     app::OptionsSheetModel sheet = app::LoadOptionsSheet(settings, true);
@@ -232,8 +232,8 @@ class OptionsCommandTest : public ::testing::Test {
   TempDir home;
   ScopedEnv data{"XDG_DATA_HOME", home / "data"};
   ScopedEnv cache{"XDG_CACHE_HOME", home / "cache"};
-  app::ProgramUtilities utilities{home / "prog/ql"};
-  app::ScriptedPrompter prompter;
+  core::ProgramUtilities utilities{home / "prog/ql"};
+  core::ScriptedPrompter prompter;
   FakeComponents components;
   platform::MemoryConfigStore store;
   app::CQLUI window{utilities, prompter, &components};
@@ -260,7 +260,7 @@ class OptionsCommandTest : public ::testing::Test {
 };
 
 TEST_F(OptionsCommandTest, CancelLeavesEverySettingAsItWas) {
-  const app::TransferSettings before = window.Settings();
+  const core::TransferSettings before = window.Settings();
   sheet.run = [this](app::OptionsSheetModel& s, app::OptionsActions&) {
     ChangeEverything(s, home / "cache");
     return false;
@@ -268,7 +268,7 @@ TEST_F(OptionsCommandTest, CancelLeavesEverySettingAsItWas) {
   window.OnCommand(res::IDC_OPTIONS);
   EXPECT_EQ(sheet.runs, 1);
   EXPECT_EQ(window.Settings(), before);
-  EXPECT_FALSE(store.Has(app::kSettingsGroup, app::kFileNameAsTitleValue));
+  EXPECT_FALSE(store.Has(core::kSettingsGroup, core::kFileNameAsTitleValue));
   EXPECT_TRUE(components.calls.empty()) << "the audio engine was told of a folder";
   EXPECT_FALSE(window.QuitRequested());
 }
@@ -282,7 +282,7 @@ TEST_F(OptionsCommandTest, OkStoresEveryChangeAndTellsTheEngine) {
     return true;
   };
   window.OnCommand(res::IDC_OPTIONS);
-  const app::TransferSettings& after = window.Settings();
+  const core::TransferSettings& after = window.Settings();
   EXPECT_EQ(after.LineOriented, 1);
   EXPECT_EQ(after.NotSpokenWord, 1);
   EXPECT_EQ(after.PromptOnDelete, 0);
@@ -295,8 +295,8 @@ TEST_F(OptionsCommandTest, OkStoresEveryChangeAndTellsTheEngine) {
   EXPECT_EQ(after.DefFolder, "\\Books");
   EXPECT_EQ(after.TempPath, home / "cache");
   // Only FileNameAsTitle is written at once; the rest waits for the end of the run.
-  EXPECT_EQ(store.ReadNumber(app::kSettingsGroup, app::kFileNameAsTitleValue), 1);
-  EXPECT_FALSE(store.Has(app::kSettingsGroup, "LineOriented"));
+  EXPECT_EQ(store.ReadNumber(core::kSettingsGroup, core::kFileNameAsTitleValue), 1);
+  EXPECT_FALSE(store.Has(core::kSettingsGroup, "LineOriented"));
   EXPECT_EQ(components.workingFolder, home / "cache");
   EXPECT_EQ(components.calls, std::vector<std::string>{"SetAudioWorkingFolder"}) << "no device without one";
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/TransferSettings.h"
+#include "core/TransferSettings.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ std::vector<std::string> Numbered(int n) {
 
 TEST(RecentFoldersTest, KeepsTwentyOneAndMovesAReusedFolderToTheFront) {
   platform::MemoryConfigStore store;
-  app::SaveRecentFolders(store, Numbered(21));
+  core::SaveRecentFolders(store, Numbered(21));
   app::RecentFolders recent;
   recent.Load(store, "");
   ASSERT_EQ(recent.Entries().size(), 21u);
@@ -36,13 +36,13 @@ TEST(RecentFoldersTest, KeepsTwentyOneAndMovesAReusedFolderToTheFront) {
 
 TEST(RecentFoldersTest, ServiceFolderStandsFirstAndIsNeverSaved) {
   platform::MemoryConfigStore store;
-  app::SaveRecentFolders(store, {"/a", "/b"});
+  core::SaveRecentFolders(store, {"/a", "/b"});
   app::RecentFolders recent;
   recent.Load(store, "/opt/Audible");
   EXPECT_EQ(recent.Entries(), (std::vector<std::string>{"/opt/Audible", "/a", "/b"}));
   recent.Add("/c");
   recent.Save(store, "/opt/audible");
-  EXPECT_EQ(app::LoadRecentFolders(store), (std::vector<std::string>{"/c", "/a", "/b"}));
+  EXPECT_EQ(core::LoadRecentFolders(store), (std::vector<std::string>{"/c", "/a", "/b"}));
 }
 
 TEST(RecentFoldersTest, APickedEntryIsAppliedOnce) {

@@ -2,7 +2,7 @@
 
 #include "FakeComponents.h"
 #include "app/CQLUI.h"
-#include "app/ScriptedPrompter.h"
+#include "core/ScriptedPrompter.h"
 #include "support/TempDir.h"
 
 using testing_support::FakeComponents;
@@ -15,8 +15,8 @@ class StartupSequenceTest : public ::testing::Test {
  protected:
   TempDir home;
   ScopedEnv data{"XDG_DATA_HOME", home / "data"};
-  app::ProgramUtilities utilities{home / "prog/ql"};
-  app::ScriptedPrompter prompter;
+  core::ProgramUtilities utilities{home / "prog/ql"};
+  core::ScriptedPrompter prompter;
   FakeComponents components;
   app::CQLUI window{utilities, prompter, &components};
 };
@@ -47,7 +47,7 @@ TEST_F(StartupSequenceTest, EachFailureShowsItsOwnMessage) {
     FakeComponents parts;
     parts.failAt = c.failAt;
     parts.missingEntry = c.missing;
-    app::ScriptedPrompter shown;
+    core::ScriptedPrompter shown;
     app::CQLUI w(utilities, shown, &parts);
     w.SetUpdated(c.updated);
     w.SetQuiet(true);  // start-up messages are shown even in quiet mode
@@ -102,16 +102,16 @@ TEST(CleanDefaultFolderTest, DrivePrefixesAndBlanksGo) {
 }
 
 TEST(ShowMessageTest, QuietModeAnswersOkUnlessForced) {
-  app::ProgramUtilities utilities;
-  app::ScriptedPrompter prompter;
+  core::ProgramUtilities utilities;
+  core::ScriptedPrompter prompter;
   FakeComponents parts;
   app::CQLUI w(utilities, prompter, &parts);
   w.SetQuiet(true);
-  EXPECT_EQ(w.ShowMessage("quiet", app::PromptOptions().Buttons(app::PromptButtons::YesNo)), app::PromptResult::Ok);
+  EXPECT_EQ(w.ShowMessage("quiet", core::PromptOptions().Buttons(core::PromptButtons::YesNo)), core::PromptResult::Ok);
   EXPECT_TRUE(prompter.Texts().empty());
-  prompter.Answer(app::PromptResult::No);
-  EXPECT_EQ(w.ShowMessage("forced", app::PromptOptions().Buttons(app::PromptButtons::YesNo), true),
-            app::PromptResult::No);
+  prompter.Answer(core::PromptResult::No);
+  EXPECT_EQ(w.ShowMessage("forced", core::PromptOptions().Buttons(core::PromptButtons::YesNo), true),
+            core::PromptResult::No);
   EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"forced"});
 }
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "app/ScriptedPrompter.h"
+#include "core/ScriptedPrompter.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -154,7 +154,7 @@ TEST(AudioRange, SpaceForOneStep) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.free);
-    app::ScriptedPrompter prompter;
+    core::ScriptedPrompter prompter;
     AudioRange range("book.aa", c.free, c.factor, Record(9000000, 1));
     EXPECT_EQ(range.CheckSpace(prompter), c.opens);
     EXPECT_EQ(prompter.Texts().size(), c.opens ? 0u : 1u);
@@ -206,7 +206,7 @@ class ChooseAudioRangeTest : public testing::Test {
 
   testing_support::TempDir temp_;
   FakeHost host_;
-  app::ScriptedPrompter prompter_;
+  core::ScriptedPrompter prompter_;
   uint32_t start_ = 99;
   int64_t length_ = 99;
 };

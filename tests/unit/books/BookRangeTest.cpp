@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ScriptedPrompter.h"
+#include "core/ScriptedPrompter.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -31,7 +31,7 @@ class BookRangeTest : public testing::Test {
   }
 
   TempDir temp_;
-  app::ScriptedPrompter prompter_;
+  core::ScriptedPrompter prompter_;
   BookRange range_{prompter_};
 };
 
@@ -49,7 +49,7 @@ TEST_F(BookRangeTest, LoadingFailsWithAMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text ? c.text : "(no file)");
-    app::ScriptedPrompter prompter;
+    core::ScriptedPrompter prompter;
     BookRange range(prompter);
     range.navigationPath = c.text ? temp_.Write("case.nav", c.text) : temp_ / "missing.nav";
     EXPECT_EQ(range.LoadNavigation(), c.loads);
@@ -91,7 +91,7 @@ TEST_F(BookRangeTest, SpaceCheck) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " with " + std::to_string(c.free));
-    app::ScriptedPrompter prompter;
+    core::ScriptedPrompter prompter;
     BookRange range(prompter);
     range.navigationPath = temp_.Write("case.nav", c.text);
     range.freeSpace = c.free;

@@ -1,44 +1,44 @@
 // How device errors are worded and shown, and the full-card test.
 #include "StubFixture.h"
-#include "app/ScriptedPrompter.h"
+#include "core/ScriptedPrompter.h"
 #include "device/DeviceErrors.h"
 
 namespace devicebinding_test {
 namespace {
 
-using app::PromptButtons;
-using app::PromptResult;
+using core::PromptButtons;
+using core::PromptResult;
 
 struct ErrorCase {
   const char* what;
   int code, subCode;
   int32_t libraryCode, librarySub;  // the library's last error, for code -1
   bool allowCancel, quiet;
-  PromptResult answer;
+  core::PromptResult answer;
   const char* shown;  // null: nothing is shown
   int result;
 };
 
 TEST_F(StubTest, ShowDeviceErrorFollowsTheCodeTable) {
   const std::vector<ErrorCase> cases = {
-      {"no error", 0, 0, 0, 0, false, false, PromptResult::Ok, nullptr, 1},
-      {"cancelled by the user", 15, 0, 0, 0, true, false, PromptResult::Cancel, nullptr, 1},
-      {"last error was a cancel", -1, 0, 15, 0, true, false, PromptResult::Cancel, nullptr, 1},
-      {"system error alone", 1, 0, 0, 0, false, false, PromptResult::Ok, "Disk trouble", 1},
-      {"system error with sub-code", 1, 5, 0, 0, false, false, PromptResult::Ok, "5\nDisk trouble", 1},
-      {"last error with sub-code", -1, 0, 1, 112, false, false, PromptResult::Ok, "112\nDisk trouble", 1},
-      {"library text", 2, 0, 0, 0, false, false, PromptResult::Ok, "Disk trouble", 1},
-      {"not connected", 4, 0, 0, 0, false, false, PromptResult::Ok, "The Quillet is not connected.", 1},
-      {"other maker", 13, 0, 0, 0, false, false, PromptResult::Ok, "Unsupported non-OVR device", 1},
-      {"unknown code", 16, 0, 0, 0, false, false, PromptResult::Ok, "Unknown DvLink error.", 1},
-      {"negative code", -3, 0, 0, 0, false, false, PromptResult::Ok, "Unknown DvLink error.", 1},
-      {"quiet mode", 4, 0, 0, 0, true, true, PromptResult::Cancel, nullptr, 1},
-      {"Cancel chosen", 9, 0, 0, 0, true, false, PromptResult::Cancel, "Folder not found.", 0},
-      {"OK chosen", 9, 0, 0, 0, true, false, PromptResult::Ok, "Folder not found.", 1},
+      {"no error", 0, 0, 0, 0, false, false, core::PromptResult::Ok, nullptr, 1},
+      {"cancelled by the user", 15, 0, 0, 0, true, false, core::PromptResult::Cancel, nullptr, 1},
+      {"last error was a cancel", -1, 0, 15, 0, true, false, core::PromptResult::Cancel, nullptr, 1},
+      {"system error alone", 1, 0, 0, 0, false, false, core::PromptResult::Ok, "Disk trouble", 1},
+      {"system error with sub-code", 1, 5, 0, 0, false, false, core::PromptResult::Ok, "5\nDisk trouble", 1},
+      {"last error with sub-code", -1, 0, 1, 112, false, false, core::PromptResult::Ok, "112\nDisk trouble", 1},
+      {"library text", 2, 0, 0, 0, false, false, core::PromptResult::Ok, "Disk trouble", 1},
+      {"not connected", 4, 0, 0, 0, false, false, core::PromptResult::Ok, "The Quillet is not connected.", 1},
+      {"other maker", 13, 0, 0, 0, false, false, core::PromptResult::Ok, "Unsupported non-OVR device", 1},
+      {"unknown code", 16, 0, 0, 0, false, false, core::PromptResult::Ok, "Unknown DvLink error.", 1},
+      {"negative code", -3, 0, 0, 0, false, false, core::PromptResult::Ok, "Unknown DvLink error.", 1},
+      {"quiet mode", 4, 0, 0, 0, true, true, core::PromptResult::Cancel, nullptr, 1},
+      {"Cancel chosen", 9, 0, 0, 0, true, false, core::PromptResult::Cancel, "Folder not found.", 0},
+      {"OK chosen", 9, 0, 0, 0, true, false, core::PromptResult::Ok, "Folder not found.", 1},
   };
   for (const ErrorCase& c : cases) {
     configure(0, c.libraryCode, c.librarySub, "Disk trouble", "1.0");
-    app::ScriptedPrompter prompter;
+    core::ScriptedPrompter prompter;
     prompter.Answer(c.answer);
     device::MessageMode mode;
     mode.quiet = c.quiet;
@@ -51,7 +51,7 @@ TEST_F(StubTest, ShowDeviceErrorFollowsTheCodeTable) {
     const auto& shown = prompter.Messages()[0];
     EXPECT_EQ(shown.text, c.shown) << c.what;
     EXPECT_EQ(shown.options.caption, "Quillet Transfer") << c.what;
-    EXPECT_EQ(shown.options.buttons, c.allowCancel ? PromptButtons::OkCancel : PromptButtons::Ok) << c.what;
+    EXPECT_EQ(shown.options.buttons, c.allowCancel ? core::PromptButtons::OkCancel : core::PromptButtons::Ok) << c.what;
   }
 }
 
@@ -64,17 +64,17 @@ TEST_F(StubTest, CardIsFullOnlyForSystemError112) {
 }
 
 TEST(DeviceErrors, CardFullIsReportedInTheForeground) {
-  app::ScriptedPrompter prompter;
+  core::ScriptedPrompter prompter;
   device::ReportCardFull(prompter);
   ASSERT_EQ(prompter.Messages().size(), 1u);
   EXPECT_EQ(prompter.Messages()[0].text, "Flash Card is full.");
-  EXPECT_EQ(prompter.Messages()[0].options.buttons, PromptButtons::Ok);
+  EXPECT_EQ(prompter.Messages()[0].options.buttons, core::PromptButtons::Ok);
   EXPECT_TRUE(prompter.Messages()[0].options.foreground);
 }
 
 TEST(DeviceErrors, UnloadedLibraryReadsAsNotInitialized) {
   device::DeviceBinding binding(StubFolder("no-such-folder"));
-  app::ScriptedPrompter prompter;
+  core::ScriptedPrompter prompter;
   EXPECT_EQ(device::ShowDeviceError(binding, prompter, {}, -1, 0, false), 1);
   EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"DvLink not initialized."});
 }

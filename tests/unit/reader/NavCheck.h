@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramUtilities.h"
+#include "core/ProgramUtilities.h"
 
 namespace reader_test {
 
@@ -66,12 +66,12 @@ inline LoadedNavigation LoadNavigationText(std::string text) {
     }
     size_t skipped = line.find_first_not_of(" \t");
     size_t consumed = 0;
-    uint32_t position = app::ProgramUtilities::ParseHex(line, consumed);
+    uint32_t position = core::ProgramUtilities::ParseHex(line, consumed);
     bool hasPosition = skipped != std::string::npos && consumed > skipped;
     std::string rest = consumed < line.size() ? line.substr(consumed) : std::string();
     size_t idSkipped = rest.find_first_not_of(" \t");
     size_t idConsumed = 0;
-    uint32_t id = app::ProgramUtilities::ParseHex(rest, idConsumed);
+    uint32_t id = core::ProgramUtilities::ParseHex(rest, idConsumed);
     bool hasId = idSkipped != std::string::npos && idConsumed > idSkipped;
     std::string label = idConsumed + 1 <= rest.size() ? rest.substr(std::min(rest.size(), idConsumed + 1)) : "";
     size_t first = label.find_first_not_of(" \t");

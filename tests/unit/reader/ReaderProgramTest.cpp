@@ -17,7 +17,7 @@
 #include "MonoAudioFile.h"
 #include "NavCheck.h"
 #include "TestBooks.h"
-#include "app/ProgramUtilities.h"
+#include "core/ProgramUtilities.h"
 #include "platform/VersionNote.h"
 #include "support/TempDir.h"
 
@@ -539,7 +539,7 @@ TEST(ReaderProgram, TellsItsVersionAndHowToUseIt) {
 }
 
 TEST(ReaderProgram, QuilletTransferFindsTheStagedReader) {
-  app::ProgramUtilities utilities(QUILLET_STAGE_DIR "/ql");
+  core::ProgramUtilities utilities(QUILLET_STAGE_DIR "/ql");
   EXPECT_EQ(utilities.GetReaderPath(), kReader);
   EXPECT_EQ(access(kReader.c_str(), X_OK), 0);
 }

@@ -12,7 +12,7 @@ uint32_t U32At(const void* record, size_t offset) {
 }
 
 TEST(SendOptionsTest, EveryOffsetOfTheRecord) {
-  app::TransferSettings s;
+  core::TransferSettings s;
   s.LineOriented = 1;
   s.NotSpokenWord = 1;
   s.UseSections = 0;
@@ -45,7 +45,7 @@ TEST(SendOptionsTest, EveryOffsetOfTheRecord) {
 }
 
 TEST(SendOptionsTest, SectionsOnAndSpeechFromText) {
-  app::TransferSettings s;  // defaults: sections on, nothing compressed
+  core::TransferSettings s;  // defaults: sections on, nothing compressed
   s.NotSpokenWord = 1;
   s.TSM = 1;
   s.CompressPauses = 1;

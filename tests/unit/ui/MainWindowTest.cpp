@@ -17,7 +17,7 @@
 #include <wx/utils.h>
 
 #include "app/CQLUI.h"
-#include "app/ScriptedPrompter.h"
+#include "core/ScriptedPrompter.h"
 #include "platform/Process.h"
 #include "resources/ids.h"
 #include "support/SimulatedCard.h"
@@ -69,8 +69,8 @@ class MainWindowTest : public ::testing::Test, protected testing_support::CardSa
     Settle(300);
   }
 
-  app::ProgramUtilities utilities{kStage + "/ql"};
-  app::ScriptedPrompter prompter;
+  core::ProgramUtilities utilities{kStage + "/ql"};
+  core::ScriptedPrompter prompter;
   platform::MemoryConfigStore store;
   app::CQLUI window{utilities, prompter};
   ui::MainWindow* frame = nullptr;
@@ -165,7 +165,7 @@ TEST_F(MainWindowTest, EnterOpensAFolderAndBackspaceGoesBackUp) {
 
 TEST_F(MainWindowTest, DeleteAsksAndRemovesTheSelectedFile) {
   SelectLine("readme.txt");
-  prompter.Answer(app::PromptResult::Yes);
+  prompter.Answer(core::PromptResult::Yes);
   Press(WXK_DELETE);
   EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"Are you sure you want to delete the file 'readme.txt' from the Quillet?"});
   EXPECT_FALSE(std::filesystem::exists(card + "/readme.txt"));
@@ -177,7 +177,7 @@ TEST_F(MainWindowTest, ARefreshAndADeleteLeaveTheCaretWithoutSelectingALine) {
   wxArrayInt selected;
   EXPECT_EQ(list->GetSelections(selected), 0) << "a refresh selects nothing";
   SelectLine("readme.txt");
-  prompter.Answer(app::PromptResult::Yes);
+  prompter.Answer(core::PromptResult::Yes);
   Press(WXK_DELETE);
   ASSERT_FALSE(std::filesystem::exists(card + "/readme.txt"));
   EXPECT_EQ(list->GetSelections(selected), 0) << "after a delete nothing new is selected";

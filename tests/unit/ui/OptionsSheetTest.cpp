@@ -18,7 +18,7 @@
 #include <functional>
 #include <set>
 
-#include "app/ScriptedPrompter.h"
+#include "core/ScriptedPrompter.h"
 #include "support/TempDir.h"
 #include "ui/AboutDlg.h"
 #include "ui/ProgramIcon.h"
@@ -54,7 +54,7 @@ struct FakeActions : app::OptionsActions {
   std::vector<std::string> calls;
   bool softwareStarts = false;
   std::string sectionsPath, tempFolder;
-  app::ScriptedPrompter prompter;
+  core::ScriptedPrompter prompter;
   FakeSpeech speech;
   void SynchronizeNow() override { calls.push_back("SynchronizeNow"); }
   bool UpdateSoftware() override {
@@ -66,7 +66,7 @@ struct FakeActions : app::OptionsActions {
   app::SpeechSettingsEngine* Speech() override { return &speech; }
   std::string DefaultTempFolder() override { return tempFolder; }
   std::string SectionsPath() override { return sectionsPath; }
-  app::Prompter& Messages() override { return prompter; }
+  core::Prompter& Messages() override { return prompter; }
 };
 
 class OptionsSheetTest : public ::testing::Test {
@@ -120,7 +120,7 @@ class OptionsSheetTest : public ::testing::Test {
   TempDir dir;
   wxFrame* owner = nullptr;
   FakeActions actions;
-  app::TransferSettings settings;
+  core::TransferSettings settings;
   app::OptionsSheetModel model;
   ui::COptionsSheet* sheet = nullptr;
 };

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "app/ScriptedPrompter.h"
+#include "core/ScriptedPrompter.h"
 #include "resources/ids.h"
 #include "support/TempDir.h"
 #include "ui/AudioRangeDlg.h"
@@ -44,7 +44,7 @@ class BookRangeDlgTest : public ::testing::Test {
   }
 
   TempDir dir;
-  app::ScriptedPrompter prompter;
+  core::ScriptedPrompter prompter;
   books::BookRange range{prompter};
 };
 

@@ -9,7 +9,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/ScriptedPrompter.h"
+#include "core/ScriptedPrompter.h"
 #include "platform/ProfileFile.h"
 #include "resources/ids.h"
 #include "support/TempDir.h"
@@ -37,7 +37,7 @@ class SectionsPageTest : public ::testing::Test {
   T* Control(wxWindow* page, int id) { return static_cast<T*>(page->FindWindow(id)); }
 
   TempDir dir;
-  app::ScriptedPrompter prompter;
+  core::ScriptedPrompter prompter;
   wxFrame* frame = nullptr;
   wxNotebook* book = nullptr;
 };

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <set>
 
-#include "app/ScriptedPrompter.h"
+#include "core/ScriptedPrompter.h"
 
 #include "support/TempDir.h"
 
@@ -91,7 +91,7 @@ TEST_F(SyncDialogsTest, ConflictPresetsTheQuilletsFileAndTellsEachAnswer) {
 TEST_F(SyncDialogsTest, AFolderThatDoesNotExistIsSaidAndNotTaken) {
   testing_support::TempDir dir;
   std::ofstream(dir / "file.txt") << "x";
-  app::ScriptedPrompter prompter;
+  core::ScriptedPrompter prompter;
   auto* dlg = new ui::CSelectFolderDlg(owner, "Select the folder where the file will be saved.", dir / "gone",
                                        &prompter);
   dlg->Show();

@@ -10,7 +10,7 @@
 #include "../app/FakeComponents.h"
 #include "app/CQLUI.h"
 #include "app/OptionsPages.h"
-#include "app/ScriptedPrompter.h"
+#include "core/ScriptedPrompter.h"
 #include "app/SettingsWindows.h"
 #include "support/FakeView.h"
 #include "support/TempDir.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-using app::PromptResult;
+using core::PromptResult;
 using testing_support::ScopedEnv;
 using testing_support::TempDir;
 
@@ -216,8 +216,8 @@ class UpdateFlowsTest : public ::testing::Test {
   ScopedEnv data{"XDG_DATA_HOME", home / "data"};
   ScopedEnv config{"XDG_CONFIG_HOME", home / "config"};
   ScopedEnv cache{"XDG_CACHE_HOME", home / "cache"};
-  app::ProgramUtilities utilities{std::string(QUILLET_STAGE_DIR) + "/ql"};
-  app::ScriptedPrompter prompter;
+  core::ProgramUtilities utilities{std::string(QUILLET_STAGE_DIR) + "/ql"};
+  core::ScriptedPrompter prompter;
   testing_support::FakeComponents components;
   app::CQLUI window{utilities, prompter, &components};
   ScriptedHost host;
@@ -324,17 +324,17 @@ TEST_F(UpdateFlowsTest, EachFirmwareStatusEndsAsItShould) {
 TEST_F(UpdateFlowsTest, TooOldFirmwareAsksAndUpdatesOnOk) {
   struct Case {
     std::string version;
-    PromptResult answer;
+    core::PromptResult answer;
     bool asked, updated;
   };
-  const std::vector<Case> cases = {{"2.1.0.17", PromptResult::Ok, true, true},
-                                   {"2.1.0.17", PromptResult::Cancel, true, false},
-                                   {"1.9.9.9", PromptResult::Ok, true, true},
-                                   {"2.1.0.18", PromptResult::Ok, false, false},
-                                   {"2.2.0.0", PromptResult::Ok, false, false}};
+  const std::vector<Case> cases = {{"2.1.0.17", core::PromptResult::Ok, true, true},
+                                   {"2.1.0.17", core::PromptResult::Cancel, true, false},
+                                   {"1.9.9.9", core::PromptResult::Ok, true, true},
+                                   {"2.1.0.18", core::PromptResult::Ok, false, false},
+                                   {"2.2.0.0", core::PromptResult::Ok, false, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.version + (c.answer == PromptResult::Ok ? " OK" : " Cancel"));
-    app::ScriptedPrompter answers;
+    SCOPED_TRACE(c.version + (c.answer == core::PromptResult::Ok ? " OK" : " Cancel"));
+    core::ScriptedPrompter answers;
     app::CQLUI w(utilities, answers, &components);
     w.SetProgressFactory(&progress);
     ASSERT_TRUE(w.InitializeComponents());
@@ -346,7 +346,7 @@ TEST_F(UpdateFlowsTest, TooOldFirmwareAsksAndUpdatesOnOk) {
     // What the connection at start said (this test's device has no notes) is not the check's.
     answers.Clear();
     answers.Answer(c.answer);
-    answers.Answer(PromptResult::Ok);  // the text after sending
+    answers.Answer(core::PromptResult::Ok);  // the text after sending
     w.CheckFirmwareRequired();
     std::vector<std::string> texts = answers.Texts();
     EXPECT_EQ(!texts.empty() && texts[0].rfind("A Quillet firmware update is required", 0) == 0, c.asked);
@@ -424,9 +424,9 @@ TEST_F(UpdateFlowsTest, UnpluggingTheQuilletClosesTheNoticeAndEndsTheProgram) {
 }
 
 TEST_F(UpdateFlowsTest, WithoutTheWindowsDialogsAMessageBoxAsksToDisconnect) {
-  prompter.Answer(PromptResult::Ok);
-  prompter.Answer(PromptResult::Ok);
-  prompter.Answer(PromptResult::Cancel);
+  prompter.Answer(core::PromptResult::Ok);
+  prompter.Answer(core::PromptResult::Ok);
+  prompter.Answer(core::PromptResult::Cancel);
   window.AwaitDisconnect();
   EXPECT_EQ(prompter.Texts(), std::vector<std::string>(3, kDisconnect));
   EXPECT_EQ(prompter.Messages()[0].options.caption, "Please Disconnect");
@@ -586,18 +586,18 @@ TEST_F(UpdateFlowsTest, TheReaderOfferAsksAndInstallsOnYes) {
   struct Case {
     const char* what;
     int32_t check, fetch, install;
-    PromptResult answer;
+    core::PromptResult answer;
     int result;
     std::vector<std::string> steps;
     size_t messages;
   };
   const std::vector<Case> cases = {
-      {"installed", 0, 0, 0, PromptResult::Yes, 1, {"Check", "Fetch", "Install"}, 1},
-      {"declined", 0, 0, 0, PromptResult::No, 0, {"Check"}, 1},
-      {"refused quietly", 1, 0, 0, PromptResult::Yes, 0, {"Check"}, 0},
-      {"could not be fetched", 3, 0, 0, PromptResult::Yes, 0, {"Check"}, 1},
-      {"fetch failed", 0, 7, 0, PromptResult::Yes, 0, {"Check", "Fetch", "ShowMessage 7"}, 2},
-      {"install failed", 0, 0, 11, PromptResult::Yes, 0, {"Check", "Fetch", "Install", "ShowMessage 11"}, 2},
+      {"installed", 0, 0, 0, core::PromptResult::Yes, 1, {"Check", "Fetch", "Install"}, 1},
+      {"declined", 0, 0, 0, core::PromptResult::No, 0, {"Check"}, 1},
+      {"refused quietly", 1, 0, 0, core::PromptResult::Yes, 0, {"Check"}, 0},
+      {"could not be fetched", 3, 0, 0, core::PromptResult::Yes, 0, {"Check"}, 1},
+      {"fetch failed", 0, 7, 0, core::PromptResult::Yes, 0, {"Check", "Fetch", "ShowMessage 7"}, 2},
+      {"install failed", 0, 0, 11, core::PromptResult::Yes, 0, {"Check", "Fetch", "Install", "ShowMessage 11"}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

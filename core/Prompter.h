@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-namespace app {
+namespace core {
 
 enum class PromptResult { None, Ok, Cancel, Yes, No, Retry, Abort, Ignore };
 enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
@@ -48,4 +48,4 @@ struct MessageOwner {
 // and the normal owner, when it is another window, is disabled meanwhile.
 MessageOwner ResolveMessageOwner(long normalOwner, long foregroundPopup, bool foreground);
 
-}  // namespace app
+}  // namespace core

@@ -1,8 +1,8 @@
-#include "app/Prompter.h"
+#include "core/Prompter.h"
 
-#include "app/ScriptedPrompter.h"
+#include "core/ScriptedPrompter.h"
 
-namespace app {
+namespace core {
 
 PromptResult DefaultAnswer(const PromptOptions& options) {
   static const PromptResult order[][3] = {
@@ -39,4 +39,4 @@ std::vector<std::string> ScriptedPrompter::Texts() const {
   return texts;
 }
 
-}  // namespace app
+}  // namespace core

@@ -1,8 +1,8 @@
-#include "app/TransferSettings.h"
+#include "core/TransferSettings.h"
 
 #include <variant>
 
-namespace app {
+namespace core {
 namespace {
 
 // One row of the settings table: the value name and the field it fills.
@@ -91,4 +91,4 @@ void SaveRecentFolders(platform::ConfigStore& store, const std::vector<std::stri
   store.Flush();
 }
 
-}  // namespace app
+}  // namespace core

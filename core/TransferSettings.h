@@ -7,7 +7,7 @@
 
 #include "platform/ConfigStore.h"
 
-namespace app {
+namespace core {
 
 inline constexpr char kSettingsGroup[] = "Settings";
 inline constexpr char kRecentFoldersGroup[] = "RecentFolders";
@@ -58,4 +58,4 @@ std::vector<std::string> LoadRecentFolders(const platform::ConfigStore& store);
 // Deletes the whole group and writes the folders as "1", "2", ...
 void SaveRecentFolders(platform::ConfigStore& store, const std::vector<std::string>& folders);
 
-}  // namespace app
+}  // namespace core

@@ -1,12 +1,12 @@
-#include "app/ProgramUtilities.h"
+#include "core/ProgramUtilities.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "support/TempDir.h"
 
-using app::FileVersion;
-using app::ProgramUtilities;
+using core::FileVersion;
+using core::ProgramUtilities;
 using testing_support::ScopedEnv;
 using testing_support::TempDir;
 
@@ -28,9 +28,9 @@ TEST(PathPiecesTest, ExtensionNameAndParent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(ProgramUtilities::GetExtension(c.path), c.extension);
-    EXPECT_EQ(ProgramUtilities::GetNamePart(c.path), c.name);
-    EXPECT_EQ(ProgramUtilities::GetParentFolder(c.path), c.parent);
+    EXPECT_EQ(core::ProgramUtilities::GetExtension(c.path), c.extension);
+    EXPECT_EQ(core::ProgramUtilities::GetNamePart(c.path), c.name);
+    EXPECT_EQ(core::ProgramUtilities::GetParentFolder(c.path), c.parent);
   }
 }
 
@@ -39,14 +39,14 @@ TEST(PathPiecesTest, RemoveExtensionAndDriveRoot) {
   const Case cases[] = {{"C:\\a\\b.txt", "C:\\a\\b"}, {"C:\\dir.x\\", "C:\\dir"}, {"plain", "plain"}};
   for (const Case& c : cases) {
     std::string s = c.in;
-    ProgramUtilities::RemoveExtension(s);
+    core::ProgramUtilities::RemoveExtension(s);
     EXPECT_EQ(s, c.out);
   }
-  EXPECT_TRUE(ProgramUtilities::IsDriveRoot("C:\\"));
-  EXPECT_TRUE(ProgramUtilities::IsDriveRoot("d:/"));
-  EXPECT_FALSE(ProgramUtilities::IsDriveRoot("C:"));
-  EXPECT_FALSE(ProgramUtilities::IsDriveRoot("C:\\a"));
-  EXPECT_FALSE(ProgramUtilities::IsDriveRoot("/"));
+  EXPECT_TRUE(core::ProgramUtilities::IsDriveRoot("C:\\"));
+  EXPECT_TRUE(core::ProgramUtilities::IsDriveRoot("d:/"));
+  EXPECT_FALSE(core::ProgramUtilities::IsDriveRoot("C:"));
+  EXPECT_FALSE(core::ProgramUtilities::IsDriveRoot("C:\\a"));
+  EXPECT_FALSE(core::ProgramUtilities::IsDriveRoot("/"));
 }
 
 TEST(LineEndsTest, OnlyTextsWithOneKindOfLineEndAreChanged) {
@@ -61,7 +61,7 @@ TEST(LineEndsTest, OnlyTextsWithOneKindOfLineEndAreChanged) {
   };
   for (const Case& c : cases) {
     std::string s = c.in;
-    ProgramUtilities::NormalizeLineEnds(s);
+    core::ProgramUtilities::NormalizeLineEnds(s);
     EXPECT_EQ(s, c.out);
   }
 }
@@ -78,17 +78,17 @@ TEST(VersionsTest, ParseFormatAndCompare) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    FileVersion v = ProgramUtilities::ParseVersion(c.text);
+    core::FileVersion v = core::ProgramUtilities::ParseVersion(c.text);
     EXPECT_EQ(v.ms, c.ms);
     EXPECT_EQ(v.ls, c.ls);
-    EXPECT_EQ(ProgramUtilities::FormatVersion(v), c.formatted);
+    EXPECT_EQ(core::ProgramUtilities::FormatVersion(v), c.formatted);
   }
   struct Cmp { std::string a, b; int result; };
   const Cmp comparisons[] = {
       {"1.0.5.9", "1.0.6.0", -1}, {"1.0.6.0", "1.0.5.9", 1}, {"2.0", "2.0.0.0", 0}, {"2.0", "1.9.9.9", 1}};
   for (const Cmp& c : comparisons) {
-    EXPECT_EQ(ProgramUtilities::CompareVersions(ProgramUtilities::ParseVersion(c.a),
-                                                ProgramUtilities::ParseVersion(c.b)),
+    EXPECT_EQ(core::ProgramUtilities::CompareVersions(core::ProgramUtilities::ParseVersion(c.a),
+                                                core::ProgramUtilities::ParseVersion(c.b)),
               c.result)
         << c.a << " vs " << c.b;
   }
@@ -101,7 +101,7 @@ TEST(NumbersTest, FormatSize) {
       {1048575, "1024.0 KB"},   {1048576, "1.0 MB"},      {1073741823, "1024.0 MB"},
       {1073741824, "1.0 GB"},   {4294967295u, "4.0 GB"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ProgramUtilities::FormatSize(c.n), c.text) << c.n;
+  for (const Case& c : cases) EXPECT_EQ(core::ProgramUtilities::FormatSize(c.n), c.text) << c.n;
 }
 
 TEST(NumbersTest, FormatListeningTime) {
@@ -112,7 +112,7 @@ TEST(NumbersTest, FormatListeningTime) {
       {3570, "about 1 hour"},    {5399, "about 1 hour"},     {5400, "about 2 hours"},
       {268435, "about 75 hours"},  // 2 GiB at 64 kbit/s
   };
-  for (const Case& c : cases) EXPECT_EQ(ProgramUtilities::FormatListeningTime(c.seconds), c.text) << c.seconds;
+  for (const Case& c : cases) EXPECT_EQ(core::ProgramUtilities::FormatListeningTime(c.seconds), c.text) << c.seconds;
 }
 
 TEST(NumbersTest, ParseHexCountsWhatItConsumed) {
@@ -122,40 +122,40 @@ TEST(NumbersTest, ParseHexCountsWhatItConsumed) {
   };
   for (const Case& c : cases) {
     size_t consumed = 99;
-    EXPECT_EQ(ProgramUtilities::ParseHex(c.text, consumed), c.value) << c.text;
+    EXPECT_EQ(core::ProgramUtilities::ParseHex(c.text, consumed), c.value) << c.text;
     EXPECT_EQ(consumed, c.consumed) << c.text;
   }
 }
 
 TEST(NumbersTest, NearlyEqualMeansLessThanThreeApart) {
-  EXPECT_TRUE(ProgramUtilities::IsNearlyEqual(100, 102));
-  EXPECT_TRUE(ProgramUtilities::IsNearlyEqual(102, 100));
-  EXPECT_FALSE(ProgramUtilities::IsNearlyEqual(100, 103));
-  EXPECT_FALSE(ProgramUtilities::IsNearlyEqual(0, 4294967295LL));
+  EXPECT_TRUE(core::ProgramUtilities::IsNearlyEqual(100, 102));
+  EXPECT_TRUE(core::ProgramUtilities::IsNearlyEqual(102, 100));
+  EXPECT_FALSE(core::ProgramUtilities::IsNearlyEqual(100, 103));
+  EXPECT_FALSE(core::ProgramUtilities::IsNearlyEqual(0, 4294967295LL));
 }
 
 TEST(FilesTest, ReadTextFileAndSize) {
   TempDir dir;
   std::string path = dir.Write("a.txt", "hello world");
   std::string text = "old";
-  EXPECT_TRUE(ProgramUtilities::ReadTextFile(path, text));
+  EXPECT_TRUE(core::ProgramUtilities::ReadTextFile(path, text));
   EXPECT_EQ(text, "hello world");
-  EXPECT_TRUE(ProgramUtilities::ReadTextFile(path, text, 5));
+  EXPECT_TRUE(core::ProgramUtilities::ReadTextFile(path, text, 5));
   EXPECT_EQ(text, "hello");
   text = "kept";
-  EXPECT_TRUE(ProgramUtilities::ReadTextFile(dir.Write("empty.txt", ""), text));
+  EXPECT_TRUE(core::ProgramUtilities::ReadTextFile(dir.Write("empty.txt", ""), text));
   EXPECT_EQ(text, "kept") << "an empty file leaves the text as it was";
-  EXPECT_FALSE(ProgramUtilities::ReadTextFile(dir / "missing.txt", text));
-  EXPECT_FALSE(ProgramUtilities::ReadTextFile(dir.Path(), text));
+  EXPECT_FALSE(core::ProgramUtilities::ReadTextFile(dir / "missing.txt", text));
+  EXPECT_FALSE(core::ProgramUtilities::ReadTextFile(dir.Path(), text));
 
   uint64_t size = 0;
-  EXPECT_TRUE(ProgramUtilities::ReadFileSize(path, size));
+  EXPECT_TRUE(core::ProgramUtilities::ReadFileSize(path, size));
   EXPECT_EQ(size, 11u);
-  EXPECT_FALSE(ProgramUtilities::ReadFileSize(dir / "missing.txt", size));
+  EXPECT_FALSE(core::ProgramUtilities::ReadFileSize(dir / "missing.txt", size));
   std::string locked = dir.Write("locked.txt", "x");
   chmod(locked.c_str(), 0);
   if (geteuid() != 0) {
-    EXPECT_FALSE(ProgramUtilities::ReadFileSize(locked, size));
+    EXPECT_FALSE(core::ProgramUtilities::ReadFileSize(locked, size));
   }
 }
 
@@ -167,19 +167,19 @@ class PlacesTest : public ::testing::Test {
 };
 
 TEST_F(PlacesTest, UserDataAndPendingFoldersAreCreated) {
-  EXPECT_EQ(ProgramUtilities::GetUserDataFolder(), home / "data/OVR/Quillet Transfer");
-  EXPECT_EQ(ProgramUtilities::GetPendingFolder(), home / "data/OVR/Quillet Transfer/pending");
-  EXPECT_TRUE(ProgramUtilities::IsFolder(home / "data/OVR/Quillet Transfer/pending"));
+  EXPECT_EQ(core::ProgramUtilities::GetUserDataFolder(), home / "data/OVR/Quillet Transfer");
+  EXPECT_EQ(core::ProgramUtilities::GetPendingFolder(), home / "data/OVR/Quillet Transfer/pending");
+  EXPECT_TRUE(core::ProgramUtilities::IsFolder(home / "data/OVR/Quillet Transfer/pending"));
 }
 
 TEST_F(PlacesTest, UserDataFolderIsEmptyWhenALevelCannotBeMade) {
   home.Write("data/OVR", "a file where the folder should be");
-  EXPECT_EQ(ProgramUtilities::GetUserDataFolder(), "");
-  EXPECT_EQ(ProgramUtilities::GetPendingFolder(), "");
+  EXPECT_EQ(core::ProgramUtilities::GetUserDataFolder(), "");
+  EXPECT_EQ(core::ProgramUtilities::GetPendingFolder(), "");
 }
 
 TEST_F(PlacesTest, TempFolderIsPrivate) {
-  ProgramUtilities utils;
+  core::ProgramUtilities utils;
   std::string temp = utils.GetTempFolder();
   EXPECT_EQ(temp, home / "cache/OVR/Quillet Transfer/tmp");
   struct stat st {};
@@ -188,23 +188,23 @@ TEST_F(PlacesTest, TempFolderIsPrivate) {
 }
 
 TEST_F(PlacesTest, ProgramFoldersFollowTheModulePath) {
-  ProgramUtilities utils(home / "prog/ql");
+  core::ProgramUtilities utils(home / "prog/ql");
   EXPECT_EQ(utils.GetProgramFolder(), home / "prog");
   EXPECT_EQ(utils.GetSoundsFolder(), home / "prog/Sounds");
   EXPECT_EQ(utils.GetCommonFilesFolder(), home / "prog/common");
-  EXPECT_EQ(ProgramUtilities("ql").GetProgramFolder(), "") << "no separator, no folder";
+  EXPECT_EQ(core::ProgramUtilities("ql").GetProgramFolder(), "") << "no separator, no folder";
 }
 
 TEST_F(PlacesTest, ReaderIsFoundThroughItsInstallRecord) {
-  ProgramUtilities missing(home / "prog/ql");
+  core::ProgramUtilities missing(home / "prog/ql");
   EXPECT_EQ(missing.GetReaderPath(), "") << "no record means not installed";
 
   home.Write("prog/common/installed/Tomeline Reader.ini", "[Install]\nAppPath=.\n");
-  ProgramUtilities relative(home / "prog/ql");
+  core::ProgramUtilities relative(home / "prog/ql");
   EXPECT_EQ(relative.GetReaderPath(), home / "prog/tlr");
 
   home.Write("prog/common/installed/Tomeline Reader.ini", "[Install]\nAppPath=/opt/reader/\n");
-  ProgramUtilities absolute(home / "prog/ql");
+  core::ProgramUtilities absolute(home / "prog/ql");
   EXPECT_EQ(absolute.GetReaderPath(), "/opt/reader/tlr");
   EXPECT_EQ(absolute.ReadRegistryText("../escape", "AppPath"), "");
 }
@@ -213,17 +213,17 @@ TEST(OpenWithShellTest, StartsProgramsWithArgumentsAndFailsOnNothing) {
   TempDir dir;
   std::string script = dir.Write("prog.sh", "#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/out\"\n");
   chmod(script.c_str(), 0755);
-  ASSERT_TRUE(ProgramUtilities::OpenWithShell(script, {"two words; rm -rf /"}));
+  ASSERT_TRUE(core::ProgramUtilities::OpenWithShell(script, {"two words; rm -rf /"}));
   for (int i = 0; i < 200 && !std::filesystem::exists(dir / "out"); ++i) usleep(10000);
   usleep(20000);
   EXPECT_EQ(TempDir::Read(dir / "out"), "two words; rm -rf /\n");
-  EXPECT_FALSE(ProgramUtilities::OpenWithShell(""));
+  EXPECT_FALSE(core::ProgramUtilities::OpenWithShell(""));
 }
 
 TEST(VersionTextTest, TheTestProgramHasNoVersionNote) {
   // The version text comes from the running program's note; the staged
   // programs are checked by the staging tests.
-  ProgramUtilities utils("/bin/true");
+  core::ProgramUtilities utils("/bin/true");
   EXPECT_EQ(utils.GetVersionText(), "");
 }
 

@@ -4,7 +4,7 @@
 // and the cleaning of folder names the user types.
 #include <string>
 
-namespace app {
+namespace core {
 
 // Joins two pieces with exactly one "\": "\Books" and "a.txt" give
 // "\Books\a.txt"; trailing "\" are dropped unless the result is "\" or ends
@@ -24,4 +24,4 @@ std::string CleanDeviceFolderName(std::string text, bool firstLevelOnly);
 // gives "\"); "\" itself has none and gives "\".
 std::string ParentDeviceFolder(const std::string& folder);
 
-}  // namespace app
+}  // namespace core

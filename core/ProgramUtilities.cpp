@@ -1,4 +1,4 @@
-#include "app/ProgramUtilities.h"
+#include "core/ProgramUtilities.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -13,7 +13,7 @@
 #include "platform/VersionNote.h"
 #include "resources/strings.h"
 
-namespace app {
+namespace core {
 namespace {
 
 using platform::IsSeparator;
@@ -303,4 +303,4 @@ PromptResult ProgramUtilities::ShowMessageBox(Prompter& prompter, const std::str
   return prompter.Show(text, options);
 }
 
-}  // namespace app
+}  // namespace core

@@ -1,8 +1,8 @@
-#include "app/DevicePaths.h"
+#include "core/DevicePaths.h"
 
 #include <algorithm>
 
-namespace app {
+namespace core {
 
 std::string JoinPath(std::string first, std::string second) {
   if (!first.empty()) {
@@ -54,4 +54,4 @@ std::string ParentDeviceFolder(const std::string& folder) {
   return folder.substr(0, cut);
 }
 
-}  // namespace app
+}  // namespace core

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Prompter.h"
+#include "core/Prompter.h"
 
-namespace app {
+namespace core {
 
 class ScriptedPrompter : public Prompter {
  public:
@@ -32,4 +32,4 @@ class ScriptedPrompter : public Prompter {
   int beeps_ = 0;
 };
 
-}  // namespace app
+}  // namespace core

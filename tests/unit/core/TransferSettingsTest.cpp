@@ -1,10 +1,10 @@
-#include "app/TransferSettings.h"
+#include "core/TransferSettings.h"
 
 #include <gtest/gtest.h>
 
 #include "support/TempDir.h"
 
-using app::TransferSettings;
+using core::TransferSettings;
 using testing_support::TempDir;
 
 namespace {
@@ -17,10 +17,10 @@ const char* kAllNames[] = {"PromptOnDelete", "Sounds", "SourceDir", "AutoPreview
 
 TEST(TransferSettingsTest, FreshUserGetsTheDefaults) {
   platform::MemoryConfigStore store;
-  TransferSettings s;
+  core::TransferSettings s;
   s.PromptOnDelete = 0;  // anything loaded must be overwritten
   s.Load(store, "/tmp/private");
-  TransferSettings expected;
+  core::TransferSettings expected;
   expected.TempPath = "/tmp/private";
   EXPECT_EQ(s, expected);
   EXPECT_EQ(s.DefFolder, "\\");
@@ -32,7 +32,7 @@ TEST(TransferSettingsTest, FreshUserGetsTheDefaults) {
 
 TEST(TransferSettingsTest, AfterASaveEveryValueExistsAndReadsBack) {
   TempDir dir;
-  TransferSettings s;
+  core::TransferSettings s;
   s.Sounds = 0;
   s.SourceDir = "/home/u/Books";
   s.DefFolder = "\\Books";
@@ -42,23 +42,23 @@ TEST(TransferSettingsTest, AfterASaveEveryValueExistsAndReadsBack) {
     auto store = platform::OpenFileConfigStore(dir / "settings.ini");
     s.Save(*store);
     for (const char* name : kAllNames) {
-      EXPECT_TRUE(store->ReadText(app::kSettingsGroup, name).has_value()) << name;
+      EXPECT_TRUE(store->ReadText(core::kSettingsGroup, name).has_value()) << name;
     }
   }
   auto store = platform::OpenFileConfigStore(dir / "settings.ini");
-  TransferSettings loaded;
+  core::TransferSettings loaded;
   loaded.Load(*store, "/default");
   EXPECT_EQ(loaded, s);
 }
 
 TEST(TransferSettingsTest, WrongTypeReadsAsMissingAndEmptyTextStaysEmpty) {
   platform::MemoryConfigStore store;
-  store.WriteText(app::kSettingsGroup, "Sounds", "0");      // a text where a number belongs
-  store.WriteNumber(app::kSettingsGroup, "DefFolder", 5);   // a number where a text belongs
-  store.WriteText(app::kSettingsGroup, "SourceDir", "");
-  store.WriteText(app::kSettingsGroup, "TempPath", "");
-  store.WriteNumber(app::kSettingsGroup, "TSMScale", 50);
-  TransferSettings s;
+  store.WriteText(core::kSettingsGroup, "Sounds", "0");      // a text where a number belongs
+  store.WriteNumber(core::kSettingsGroup, "DefFolder", 5);   // a number where a text belongs
+  store.WriteText(core::kSettingsGroup, "SourceDir", "");
+  store.WriteText(core::kSettingsGroup, "TempPath", "");
+  store.WriteNumber(core::kSettingsGroup, "TSMScale", 50);
+  core::TransferSettings s;
   s.Load(store, "/default");
   EXPECT_EQ(s.Sounds, 1);
   EXPECT_EQ(s.DefFolder, "\\");
@@ -69,11 +69,11 @@ TEST(TransferSettingsTest, WrongTypeReadsAsMissingAndEmptyTextStaysEmpty) {
 
 TEST(TransferSettingsTest, FileNameAsTitleIsWrittenAlone) {
   platform::MemoryConfigStore store;
-  TransferSettings s;
+  core::TransferSettings s;
   s.FileNameAsTitle = 1;
   s.SaveFileNameAsTitle(store);
-  EXPECT_EQ(store.ReadNumber(app::kSettingsGroup, "FileNameAsTitle"), 1);
-  EXPECT_FALSE(store.Has(app::kSettingsGroup, "Sounds"));
+  EXPECT_EQ(store.ReadNumber(core::kSettingsGroup, "FileNameAsTitle"), 1);
+  EXPECT_FALSE(store.Has(core::kSettingsGroup, "Sounds"));
 }
 
 TEST(RecentFoldersTest, ReadingStopsAtTheFirstGapOrEmptyValue) {
@@ -86,8 +86,8 @@ TEST(RecentFoldersTest, ReadingStopsAtTheFirstGapOrEmptyValue) {
   };
   for (const Case& c : cases) {
     platform::MemoryConfigStore store;
-    for (auto& [name, value] : c.values) store.WriteText(app::kRecentFoldersGroup, name, value);
-    EXPECT_EQ(app::LoadRecentFolders(store), c.folders);
+    for (auto& [name, value] : c.values) store.WriteText(core::kRecentFoldersGroup, name, value);
+    EXPECT_EQ(core::LoadRecentFolders(store), c.folders);
   }
 }
 
@@ -96,14 +96,14 @@ TEST(RecentFoldersTest, AtMostTwentyOneAreReadAndSavingReplacesTheGroup) {
   auto store = platform::OpenFileConfigStore(dir / "settings.ini");
   std::vector<std::string> many;
   for (int i = 1; i <= 25; ++i) many.push_back("/folder/" + std::to_string(i));
-  app::SaveRecentFolders(*store, many);
-  EXPECT_EQ(app::LoadRecentFolders(*store).size(), 21u);
-  app::SaveRecentFolders(*store, {"/only"});
-  EXPECT_EQ(app::LoadRecentFolders(*store), std::vector<std::string>{"/only"});
-  EXPECT_FALSE(store->ReadText(app::kRecentFoldersGroup, "2").has_value());
+  core::SaveRecentFolders(*store, many);
+  EXPECT_EQ(core::LoadRecentFolders(*store).size(), 21u);
+  core::SaveRecentFolders(*store, {"/only"});
+  EXPECT_EQ(core::LoadRecentFolders(*store), std::vector<std::string>{"/only"});
+  EXPECT_FALSE(store->ReadText(core::kRecentFoldersGroup, "2").has_value());
   // A folder whose name the file cannot hold leaves no gap that would lose the rest.
-  app::SaveRecentFolders(*store, {"/a", "/line\rend", "/b"});
-  EXPECT_EQ(app::LoadRecentFolders(*store), (std::vector<std::string>{"/a", "/b"}));
+  core::SaveRecentFolders(*store, {"/a", "/line\rend", "/b"});
+  EXPECT_EQ(core::LoadRecentFolders(*store), (std::vector<std::string>{"/a", "/b"}));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/DevicePaths.h"
+#include "core/DevicePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ TEST(JoinPathTest, OneRuleForEveryPieceOfPath) {
       {"/media/card", "\\NOTES", "/media/card\\NOTES"},
       {"", "", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(app::JoinPath(c.first, c.second), c.joined) << c.first << " + " << c.second;
+  for (const Case& c : cases) EXPECT_EQ(core::JoinPath(c.first, c.second), c.joined) << c.first << " + " << c.second;
 }
 
 TEST(CleanDeviceFolderNameTest, TypedNamesBecomeDeviceFolders) {
@@ -33,14 +33,14 @@ TEST(CleanDeviceFolderNameTest, TypedNamesBecomeDeviceFolders) {
       {"a:b", false, "b"},  // "a:" reads as a drive
       {"ab:c", false, "abc"},
   };
-  for (const Case& c : cases) EXPECT_EQ(app::CleanDeviceFolderName(c.typed, c.firstLevel), c.cleaned) << c.typed;
+  for (const Case& c : cases) EXPECT_EQ(core::CleanDeviceFolderName(c.typed, c.firstLevel), c.cleaned) << c.typed;
 }
 
 TEST(ParentDeviceFolderTest, GoesUpToTheRoot) {
-  EXPECT_EQ(app::ParentDeviceFolder("\\Books\\Old"), "\\Books");
-  EXPECT_EQ(app::ParentDeviceFolder("\\Books"), "\\");
-  EXPECT_EQ(app::ParentDeviceFolder("\\"), "\\");
-  EXPECT_EQ(app::StripDrivePrefixes("E:F:\\x"), "\\x");
+  EXPECT_EQ(core::ParentDeviceFolder("\\Books\\Old"), "\\Books");
+  EXPECT_EQ(core::ParentDeviceFolder("\\Books"), "\\");
+  EXPECT_EQ(core::ParentDeviceFolder("\\"), "\\");
+  EXPECT_EQ(core::StripDrivePrefixes("E:F:\\x"), "\\x");
 }
 
 }  // namespace

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/Prompter.h"
+#include "core/Prompter.h"
 #include "platform/Guid.h"
 
-namespace app {
+namespace core {
 
 struct FileVersion {
   uint32_t ms = 0;  // first number in the high half, second in the low half
@@ -91,4 +91,4 @@ class ProgramUtilities {
   std::string soundsFolder_;
 };
 
-}  // namespace app
+}  // namespace core

@@ -1,11 +1,11 @@
-#include "app/Prompter.h"
+#include "core/Prompter.h"
 
 #include <gtest/gtest.h>
 
-#include "app/ProgramUtilities.h"
-#include "app/ScriptedPrompter.h"
+#include "core/ProgramUtilities.h"
+#include "core/ScriptedPrompter.h"
 
-using namespace app;
+using namespace core;
 
 namespace {
 
@@ -19,7 +19,7 @@ TEST(MessageOwnerTest, ForegroundBoxesDisableTheNormalOwner) {
       {0, 20, true, 20, 0},
   };
   for (const Case& c : cases) {
-    MessageOwner m = ResolveMessageOwner(c.normal, c.foregroundPopup, c.foreground);
+    core::MessageOwner m = core::ResolveMessageOwner(c.normal, c.foregroundPopup, c.foreground);
     EXPECT_EQ(m.owner, c.owner);
     EXPECT_EQ(m.disableDuringBox, c.disabled);
   }
@@ -27,27 +27,27 @@ TEST(MessageOwnerTest, ForegroundBoxesDisableTheNormalOwner) {
 
 TEST(ShowMessageBoxTest, CaptionDefaultsToTheApplicationTitle) {
   ScriptedPrompter prompter;
-  prompter.Answer(PromptResult::No);
-  EXPECT_EQ(ProgramUtilities::ShowMessageBox(prompter, "Delete?", PromptOptions().Buttons(PromptButtons::YesNo)),
-            PromptResult::No);
-  EXPECT_EQ(ProgramUtilities::ShowMessageBox(prompter, "Done.", PromptOptions().Caption("Other")),
-            PromptResult::Ok);
+  prompter.Answer(core::PromptResult::No);
+  EXPECT_EQ(core::ProgramUtilities::ShowMessageBox(prompter, "Delete?", core::PromptOptions().Buttons(core::PromptButtons::YesNo)),
+            core::PromptResult::No);
+  EXPECT_EQ(core::ProgramUtilities::ShowMessageBox(prompter, "Done.", core::PromptOptions().Caption("Other")),
+            core::PromptResult::Ok);
   ASSERT_EQ(prompter.Messages().size(), 2u);
   EXPECT_EQ(prompter.Messages()[0].options.caption, "Quillet Transfer");
   EXPECT_EQ(prompter.Messages()[1].options.caption, "Other");
 }
 
 TEST(ShowMessageBoxTest, UnscriptedBoxesGetTheirDefaultButton) {
-  struct Case { PromptButtons buttons; int defaultButton; PromptResult answer; };
+  struct Case { core::PromptButtons buttons; int defaultButton; core::PromptResult answer; };
   const Case cases[] = {
-      {PromptButtons::Ok, 0, PromptResult::Ok},
-      {PromptButtons::OkCancel, 1, PromptResult::Cancel},
-      {PromptButtons::YesNo, 1, PromptResult::No},
-      {PromptButtons::YesNoCancel, 2, PromptResult::Cancel},
+      {core::PromptButtons::Ok, 0, core::PromptResult::Ok},
+      {core::PromptButtons::OkCancel, 1, core::PromptResult::Cancel},
+      {core::PromptButtons::YesNo, 1, core::PromptResult::No},
+      {core::PromptButtons::YesNoCancel, 2, core::PromptResult::Cancel},
   };
   for (const Case& c : cases) {
     ScriptedPrompter prompter;
-    EXPECT_EQ(prompter.Show("x", PromptOptions().Buttons(c.buttons).DefaultButton(c.defaultButton)), c.answer);
+    EXPECT_EQ(prompter.Show("x", core::PromptOptions().Buttons(c.buttons).DefaultButton(c.defaultButton)), c.answer);
   }
 }
 
