@@ -22,6 +22,15 @@
  * library's own ".quillet" folder or one of its temporary files is refused
  * with error 5: no path ever leads outside the card.
  *
+ * Threads. The library keeps one current folder, one error and one batch for
+ * the whole process: it is used by one thread at a time. The program keeps
+ * to that by giving it to the worker of a long job for the job's length
+ * (the window's thread leaves it alone meanwhile, except while the worker
+ * waits for an answer from the window), and the progress callback runs on
+ * the thread that called the library. The callback is asked after every
+ * 128 KiB written, however the file is written: answering non-zero there
+ * cancels the send.
+ *
  * Writes are atomic: a file is written whole under a temporary name in its
  * target folder and only then renamed to its real name. A full card, a
  * cancelled send or a card removed during a send never leaves a partial file

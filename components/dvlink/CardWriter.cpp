@@ -113,6 +113,7 @@ Status CardWriter::Reserve(uint64_t total) {
 }
 
 Status CardWriter::Progress(int phase, uint64_t done, uint64_t total) {
+  lastPhase_ = phase, lastDone_ = done, lastTotal_ = total;
   if (!context_.callback) return Status::Ok();
   while (total > static_cast<uint64_t>(INT32_MAX)) {
     total >>= 1;
@@ -160,7 +161,7 @@ Status CardWriter::WritePiece(const char* data, size_t size) {
   written_ += size;
   StartWriteback(kWritebackStep);
   if (slowMs_) std::this_thread::sleep_for(std::chrono::milliseconds(slowMs_));
-  if (!pieceProgress_) return Status::Ok();
+  if (!pieceProgress_) return Progress(lastPhase_, lastDone_, lastTotal_);
   return Progress(DV_PHASE_WRITE, written_, total_ > written_ ? total_ : written_);
 }
 
@@ -189,7 +190,8 @@ bool CardWriter::CopyInKernel(int source, uint64_t offset, uint64_t length, uint
   copied = 0;
   status = Status::Ok();
   if (fd_ < 0 || hash_ || removeArmed_ || slowMs_ != 0) return false;
-  constexpr uint64_t kCopyPiece = 1 << 20;
+  // Piece by piece as a written copy goes, so Cancel is seen as soon.
+  constexpr uint64_t kCopyPiece = kPieceSize;
   while (copied < length) {
     const uint64_t piece = std::min(kCopyPiece, length - copied);
     if (written_ + piece > context_.budget) {

@@ -59,7 +59,9 @@ class CardWriter {
   void HashWrites() { hash_.emplace(); }
   Digest WrittenDigest() { return hash_ ? hash_->Finish() : Digest{}; }
   // The caller reports the progress itself (a conversion whose output size
-  // is not known), so the pieces written do not.
+  // is not known), so the pieces written do not move the bar; each piece
+  // still repeats the caller's last report, so Cancel is seen at the next
+  // 128 KiB however large the caller's writes are.
   void LeaveProgressToCaller() { pieceProgress_ = false; }
 
   // Calls the progress callback; error 15 when it answers non-zero.
@@ -95,6 +97,8 @@ class CardWriter {
   bool committed_ = false;
   bool flipBit_ = false;
   bool pieceProgress_ = true;
+  int lastPhase_ = DV_PHASE_WRITE;  // the last progress reported, repeated by pieces
+  uint64_t lastDone_ = 0, lastTotal_ = 0;
   std::optional<ContentHash> hash_;
 };
 

@@ -8,6 +8,7 @@ Usage: journeys.py STAGE-FOLDER [JOURNEY-NAME...]"""
 import os
 import subprocess
 import sys
+import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -225,6 +226,22 @@ JOURNEYS = {
         says("Sent 2 files."),
         focus(*PC_LIST),
         on_card("a.txt"), on_card("b.txt"),
+    ]),
+    # A card that takes 1.5 s for every 128 KiB: the window answers the screen reader all the while, Orca
+    # names the progress window and its Cancel, and Escape stops the send at the next piece written.
+    "orca_slow_card_answers_and_cancels": dict(
+            files=[("big1.txt", "word " * 200000), ("big2.txt", "word " * 200000)], orca=True, steps=[
+        focus(*PC_LIST),
+        ("slow_card", 1500),  # from here on: the start of the window writes to the card too
+        key("ctrl+a"), selected(2),
+        key("Return"),
+        says("Sending", timeout=15),
+        says("Cancel", timeout=15),
+        ("answers", "Sending", 250, 20),
+        key("Escape"),
+        ("gone_within", "Sending", 1500 + 1500),
+        on_card("big2.txt", present=False),
+        focus(*PC_LIST),
     ]),
     # Results spoken by Orca without asking for the status bar: a queued batch, a removed entry, a retrieve.
     "orca_hears_the_queue": dict(files=THREE, attached=False, orca=True, steps=[
@@ -1014,6 +1031,30 @@ def run_step(p, step, log):
                          10, "a %s named %r appear" % (role, name))
         log.append("shown %r" % (e,))
         return
+    if what == "answers":
+        # Queries of the tree while the work runs: each answered within the limit, the window's name read.
+        _, title, limit_ms, count = step
+        dialog = wait_for(lambda: p.find(role="dialog", name_part=title), 10, "a dialog named %r" % title)
+        worst = 0.0
+        for _ in range(count):
+            start = time.monotonic()
+            name = _safe(dialog.get_name)
+            cancel = p.find(role="push button", name="Cancel", root=dialog)
+            worst = max(worst, (time.monotonic() - start) * 1000)
+            if title not in name or cancel is None:
+                raise Failure("the dialog read as %r, its Cancel %s" % (name, "found" if cancel else "missing"))
+            pump(0.1)
+        if worst > limit_ms:
+            raise Failure("a query of the tree took %.0f ms (limit %d ms)" % (worst, limit_ms))
+        log.append("%d queries answered, the slowest in %.0f ms" % (count, worst))
+        return
+    if what == "gone_within":
+        _, title, limit_ms = step
+        start = time.monotonic()
+        wait_for(lambda: p.find(role="dialog", name_part=title) is None, limit_ms / 1000.0,
+                 "the dialog %r gone within %d ms" % (title, limit_ms))
+        log.append("the dialog %r went after %.0f ms" % (title, (time.monotonic() - start) * 1000))
+        return
     if what == "no_window":
         pump(1.0)
         bad = [e for e in p.heard() if e.kind.startswith("window:") and step[1] in e.name]
@@ -1050,6 +1091,10 @@ def run_step(p, step, log):
                                and title in _safe(w.get_name)), None),
                  10, "a %s named %r" % (role, title))
         log.append("%s %r is on screen" % (role, title))
+        return
+    if what == "slow_card":
+        p._qlcard("fault", p.card, "--slow-write", str(step[1]))
+        log.append("every write to the card waits %d ms" % step[1])
         return
     if what == "attach":
         p._qlcard("attach", p.card)

@@ -204,6 +204,38 @@ TEST_F(SendTest, CancelFromTheCallbackStopsWithError15) {
   EXPECT_EQ(TemporaryFiles(), 0);
 }
 
+TEST_F(SendTest, TheCallbackIsAskedAfterEvery128KiBWrittenSoCancelIsSeenThere) {
+  // However a file goes (a text converted and written in one large write, a
+  // recording copied by the kernel or piece by piece on a slow card), the
+  // callback is asked after each 128 KiB: that is where Cancel takes effect.
+  std::string text;
+  while (text.size() < 300 * 1024) text += "A line of words for the card.\n";
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* slowMs;  // nullptr: a card at full speed
+  };
+  const Case cases[] = {
+      {"long.txt", text, nullptr},
+      {"long.txt", text, "1"},
+      {"long.wav", std::string(300 * 1024, 'w'), nullptr},
+      {"long.wav", std::string(300 * 1024, 'w'), "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.slowMs ? " on a slow card" : ""));
+    if (c.slowMs) ASSERT_EQ(QlCard({"fault", card, "--slow-write", c.slowMs}), 0);
+    progressLog = ProgressLog{};
+    ASSERT_EQ(Send(PcFile(c.name, c.content), std::string("\\") + c.name), 1);
+    int writeCalls = 0;
+    for (const auto& call : progressLog.calls) writeCalls += call.phase == DV_PHASE_WRITE;
+    // One for each piece, and one at the start or the end.
+    const int pieces = static_cast<int>((c.content.size() + 128 * 1024 - 1) / (128 * 1024));
+    EXPECT_GE(writeCalls, pieces + 1);
+    ASSERT_EQ(QlCard({"fault", card, "--clear"}), 0);
+    ASSERT_EQ(binding.RemoveFile(std::string("\\") + c.name), 1);
+  }
+}
+
 TEST_F(SendTest, FailedWriteIsASystemErrorAndOnlyTheNextWriteFails) {
   ASSERT_EQ(QlCard({"fault", card, "--fail-next-write"}), 0);
   EXPECT_EQ(Send(PcFile("a.mp3", "a"), "\\a.mp3"), 0);
