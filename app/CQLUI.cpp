@@ -57,7 +57,7 @@ CQLUI::CQLUI(core::ProgramUtilities& utilities, core::Prompter& prompter, Startu
       engines_(utilities.GetCommonFilesFolder()),
       ownStartup_(startup ? nullptr : std::make_unique<LibraryStartup>(device_, engines_, &ProgressCallback)),
       components_(startup ? *startup : *ownStartup_),
-      sounds_(engines_, settings_.Sounds, utilities.GetSoundsFolder()) {
+      sounds_([this] { return AudioEngine(); }, settings_.Sounds, utilities.GetSoundsFolder()) {
   g_progressWindow = this;
 }
 
@@ -68,6 +68,50 @@ CQLUI::~CQLUI() {
   // The engines go first (speech, translator, audio), then the device library.
   engines_.ReleaseAll();
   device_.Unload();
+}
+
+MurmexEngine* CQLUI::AudioEngine() {
+  if (audioState_ == EngineState::NotStarted) {
+    const bool started = components_.CreateAudioEngine() && components_.StartAudioTransport();
+    audioState_ = started ? EngineState::Started : EngineState::Failed;
+    if (started) components_.SetAudioWorkingFolder(settings_.TempPath);
+  }
+  return audioState_ == EngineState::Started ? engines_.Murmex() : nullptr;
+}
+
+QbxEngine* CQLUI::BrailleTranslator() {
+  if (brailleState_ == EngineState::NotStarted) {
+    bool started = components_.CreateBrailleTranslator();
+    if (started && !components_.SetBrailleTable(utilities_.GetCommonFilesFolder() + "/ovr/bin/qbxusrev.bin")) {
+      components_.ReleaseBrailleTranslator();
+      started = false;
+    }
+    brailleState_ = started ? EngineState::Started : EngineState::Failed;
+  }
+  return brailleState_ == EngineState::Started ? engines_.Qbx() : nullptr;
+}
+
+device::TneLoader* CQLUI::Speech() {
+  if (speechState_ == EngineState::NotStarted) {
+    speechState_ = EngineState::Failed;
+    if (!components_.LoadSpeech()) {
+      speechFailure_ = "Unable to load TNE.";
+    } else if (uint32_t code = components_.StartSpeech(); code != 0) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "Error %08x during TNEStartup.", code);
+      speechFailure_ = buf;
+    } else {
+      components_.SpeechStarted();
+      speechState_ = EngineState::Started;
+    }
+  }
+  return speechState_ == EngineState::Started ? &engines_.Tne() : nullptr;
+}
+
+std::string CQLUI::SpeechMissingText() const {
+  std::string text = "The speech synthesizer TNE is not available.";
+  if (!speechFailure_.empty()) text += "\n\n" + speechFailure_;
+  return text;
 }
 
 void CQLUI::SetWorkThread(core::WorkThread* work) {
@@ -142,22 +186,7 @@ bool CQLUI::InitializeComponents() {
     return fail(text, true);
   }
   if (!components_.InitializeDevice()) return fail("DV_Initialize failed.", true);
-  if (!components_.CreateBrailleTranslator()) return fail("Unable to start the QBX braille translator.", true);
-  if (!components_.SetBrailleTable(utilities_.GetCommonFilesFolder() + "/ovr/bin/qbxusrev.bin")) {
-    core::ProgramUtilities::ShowMessageBox(prompter_, "Unable to set braille translation table.");
-    components_.ReleaseBrailleTranslator();
-    return false;
-  }
-  if (!components_.CreateAudioEngine()) return fail("Unable to start Murmex.", true);
-  if (!components_.StartAudioTransport()) return fail("Error initializing the Murmex Transport.", false);
-  if (!components_.LoadSpeech()) return fail("Unable to load TNE.", false);
-  if (uint32_t code = components_.StartSpeech(); code != 0) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "Error %08x during TNEStartup.", code);
-    return fail(buf, false);
-  }
-  components_.SpeechStarted();
-  components_.SetAudioWorkingFolder(settings_.TempPath);
+  // The engines (braille, audio, speech) start when first needed.
 
   currentDeviceFolder_ = settings_.DefFolder;
   StopPreview();
@@ -268,7 +297,7 @@ void CQLUI::IdleTick() {
   if (++idleTicks_ < 120) return;
   idleTicks_ = 0;
   const bool previewWasPlaying = preview_.IsPlaying();
-  MurmexEngine* engine = engines_.Murmex();
+  MurmexEngine* engine = AudioEngine();
   int32_t rate = 100;
   bool haveRate = engine && engine->GetRate(&rate) >= 0;
   sounds_.PlaySound("idle.wav", 0, false, true);

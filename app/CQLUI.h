@@ -55,6 +55,16 @@ class CQLUI {
 
   device::DeviceBinding& Device() { return device_; }
   device::EngineBindings& Engines() { return engines_; }
+  // The engines start when first needed, not with the window: a plain send
+  // loads none of them. A failure is remembered (no second try in the run)
+  // and told where the engine is asked for; sounds stay silent without the
+  // audio engine.
+  MurmexEngine* AudioEngine();
+  QbxEngine* BrailleTranslator();
+  device::TneLoader* Speech();
+  // Why speech cannot be made: "The speech synthesizer TNE is not available."
+  // and the start's own words.
+  std::string SpeechMissingText() const;
   send::Sounds& GetSounds() { return sounds_; }
 
   // The device library's words for its last failure (or `code`); 1 to go on,
@@ -328,6 +338,9 @@ class CQLUI {
   // The first file of a command-line list when it is firmware: sent to the
   // device here (1, with the outcome in `result`), else 0.
   int TryInstallFirmwareFile(const std::vector<std::string>& files, int& result);
+  // The parts of the updates that run on the worker.
+  int FetchAndSendFirmware(bool quiet, bool& copied);
+  int FetchAndInstallProgram(bool quiet);
   void ShowFirmwareWait();
   void AwaitDisconnect();
   void ReportUpdated(bool restartNeeded);
@@ -446,7 +459,7 @@ class CQLUI {
   std::string lastPreviewed_;
   std::string previewText_;
   int previewCaret_ = 0;
-  send::PreviewPlayer preview_{[this] { return engines_.Murmex(); }};
+  send::PreviewPlayer preview_{[this] { return AudioEngine(); }};
 
   // The batch and what the progress callback reads of it.
   std::vector<std::string> batch_;
@@ -476,6 +489,12 @@ class CQLUI {
   std::set<std::string> batchFolders_;  // device folders made or found during this batch
   uint32_t runningCounter_ = 0;
   int lastPhase_ = -1;
+
+  enum class EngineState { NotStarted, Started, Failed };
+  EngineState audioState_ = EngineState::NotStarted;
+  EngineState brailleState_ = EngineState::NotStarted;
+  EngineState speechState_ = EngineState::NotStarted;
+  std::string speechFailure_;
 
   bool quiet_ = false;
   bool deleteAfterSend_ = false;

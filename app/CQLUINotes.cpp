@@ -249,44 +249,48 @@ int CQLUI::SynchronizeNotes() {
   int copied = 0, failed = 0;
   std::vector<size_t> forget;
   const int n = static_cast<int>(chosen.size());
-  for (int i = 0; i < n; ++i) {
-    if (progress && !progress->Update(i, n)) break;
-    const size_t index = chosen[static_cast<size_t>(i)];
-    if (index >= noteSync_.Size()) continue;
-    const notes::NoteSyncEntry& entry = noteSync_[index];
-    if (progress) progress->SetText(notes::NoteDisplayName(entry));
-    sounds_.PlayProgressTone(100 * i / n);
-    bool ok = true;
-    switch (entry.action) {
-      case notes::NoteAction::Nothing:
-        continue;
-      case notes::NoteAction::PcToDevice:
-        ok = CopyNoteToDevice(index, false);
-        break;
-      case notes::NoteAction::DeviceToPc:
-        ok = CopyNoteToPc(index, false);
-        break;
-      case notes::NoteAction::Conflict: {
-        sounds_.StopSound();
-        notes::ConflictChoice choice = noteDialogs_->AskConflict(notes::BuildConflictQuestion(entry));
-        if (choice == notes::ConflictChoice::Cancel) {
-          i = n;
+  // The notes are copied on the worker; a conflict is asked on the window's thread.
+  RunJob([&] {
+    for (int i = 0; i < n; ++i) {
+      if (progress && !progress->Update(i, n)) break;
+      const size_t index = chosen[static_cast<size_t>(i)];
+      if (index >= noteSync_.Size()) continue;
+      const notes::NoteSyncEntry& entry = noteSync_[index];
+      if (progress) progress->SetText(notes::NoteDisplayName(entry));
+      sounds_.PlayProgressTone(100 * i / n);
+      bool ok = true;
+      switch (entry.action) {
+        case notes::NoteAction::Nothing:
           continue;
+        case notes::NoteAction::PcToDevice:
+          ok = CopyNoteToDevice(index, false);
+          break;
+        case notes::NoteAction::DeviceToPc:
+          ok = CopyNoteToPc(index, false);
+          break;
+        case notes::NoteAction::Conflict: {
+          sounds_.StopSound();
+          notes::ConflictChoice choice = notes::ConflictChoice::Cancel;
+          OnWindow([&] { choice = noteDialogs_->AskConflict(notes::BuildConflictQuestion(entry)); });
+          if (choice == notes::ConflictChoice::Cancel) {
+            i = n;
+            continue;
+          }
+          if (choice == notes::ConflictChoice::Skip) continue;
+          if (choice == notes::ConflictChoice::StopSynchronizing) {
+            // Taken out after the walk, so every later line still finds its entry.
+            forget.push_back(index);
+            continue;
+          }
+          // Whichever side wins, the other version stays on the PC beside it.
+          ok = choice == notes::ConflictChoice::UseDevice ? CopyNoteToPc(index, true) : CopyNoteToDevice(index, true);
+          break;
         }
-        if (choice == notes::ConflictChoice::Skip) continue;
-        if (choice == notes::ConflictChoice::StopSynchronizing) {
-          // Taken out after the walk, so every later line still finds its entry.
-          forget.push_back(index);
-          continue;
-        }
-        // Whichever side wins, the other version stays on the PC beside it.
-        ok = choice == notes::ConflictChoice::UseDevice ? CopyNoteToPc(index, true) : CopyNoteToDevice(index, true);
-        break;
       }
+      result = ok ? 1 : 0;
+      (ok ? copied : failed) += 1;
     }
-    result = ok ? 1 : 0;
-    (ok ? copied : failed) += 1;
-  }
+  });
   noteSync_.RemoveIndices(std::move(forget));
   progress.reset();
   if (copied + failed > 0) {
@@ -368,19 +372,21 @@ void CQLUI::Retrieve() {
   sounds_.PlayProgressTone(-1);
   int retrieved = 0;
   const int n = static_cast<int>(files.size());
-  for (int i = 0; i < n; ++i) {
-    if (progress && !progress->Update(i, n)) break;
-    const std::string& name = files[static_cast<size_t>(i)].text;
-    if (progress) progress->SetText(name);
-    sounds_.PlayProgressTone(100 * i / n);
-    bool copied = false;
-    int goOn = RetrieveFile(DevicePathOf(name), folder, settings_.SyncNotes != 0, copied);
-    if (copied) {
-      sounds_.PlayCue("tube.wav");
-      ++retrieved;
+  RunJob([&] {
+    for (int i = 0; i < n; ++i) {
+      if (progress && !progress->Update(i, n)) break;
+      const std::string& name = files[static_cast<size_t>(i)].text;
+      if (progress) progress->SetText(name);
+      sounds_.PlayProgressTone(100 * i / n);
+      bool copied = false;
+      int goOn = RetrieveFile(DevicePathOf(name), folder, settings_.SyncNotes != 0, copied);
+      if (copied) {
+        sounds_.PlayCue("tube.wav");
+        ++retrieved;
+      }
+      if (!goOn) break;
     }
-    if (!goOn) break;
-  }
+  });
   if (retrieved > 0) sounds_.PlaySound("sus4.wav", 1);
   progress.reset();
   AnnounceStatus("Retrieved " + std::to_string(retrieved) + (retrieved == 1 ? " file." : " files."));

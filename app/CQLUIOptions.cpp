@@ -13,12 +13,8 @@ namespace {
 // The sheet's buttons and the effects of its OK, over the window's controller.
 class SheetHost : public OptionsActions, public OptionsEffects {
  public:
-  SheetHost(CQLUI& window, core::ProgramUtilities& utilities, device::EngineBindings& engines,
-            platform::ConfigStore* config, std::function<void(const std::string&)> setWorkingFolder)
-      : window_(window), utilities_(utilities), config_(config), setWorkingFolder_(std::move(setWorkingFolder)) {
-    if (engines.Tne().IsLoaded())
-      speech_ = std::make_unique<TneSpeechEngine>(engines.Tne(), engines.Murmex(), utilities.GetTempFolder());
-  }
+  SheetHost(CQLUI& window, core::ProgramUtilities& utilities, platform::ConfigStore* config, std::function<void(const std::string&)> setWorkingFolder)
+      : window_(window), utilities_(utilities), config_(config), setWorkingFolder_(std::move(setWorkingFolder)) {}
 
   bool softwareUpdateStarted = false;
 
@@ -34,7 +30,14 @@ class SheetHost : public OptionsActions, public OptionsEffects {
   // starts when the Quillet is unplugged, and the program goes on.
   void UpdateFirmware() override { window_.UpdateFirmware(false, nullptr); }
   void ShowLibraryInfo() override { window_.ShowLibraryInfo(); }
-  SpeechSettingsEngine* Speech() override { return speech_.get(); }
+  // The synthesiser starts when its settings are first asked for.
+  SpeechSettingsEngine* Speech() override {
+    if (!speech_) {
+      if (device::TneLoader* tne = window_.Speech())
+        speech_ = std::make_unique<TneSpeechEngine>(*tne, window_.AudioEngine(), utilities_.GetTempFolder());
+    }
+    return speech_.get();
+  }
   std::string DefaultTempFolder() override { return utilities_.GetTempFolder(); }
   std::string SectionsPath() override { return window_.UserDataFolder() + "/sections.ini"; }
   core::Prompter& Messages() override { return window_.GetPrompter(); }
@@ -62,7 +65,7 @@ class SheetHost : public OptionsActions, public OptionsEffects {
 
 void CQLUI::ShowOptions() {
   if (!settingsWindows_) return;
-  SheetHost host(*this, utilities_, engines_, config_,
+  SheetHost host(*this, utilities_, config_,
                  [this](const std::string& folder) { components_.SetAudioWorkingFolder(folder); });
   OptionsSheetModel sheet = LoadOptionsSheet(settings_, IsConnected());
   if (settingsWindows_->RunOptionsSheet(sheet, host)) ApplyOptionsSheet(sheet, settings_, host);
@@ -79,7 +82,7 @@ AboutFacts CQLUI::GatherAboutFacts() {
     facts.readerMs = reader.ms;
     facts.readerLs = reader.ls;
   }
-  if (MurmexEngine* murmex = engines_.Murmex()) {
+  if (MurmexEngine* murmex = AudioEngine()) {
     murmex->GetVersion(&facts.engineHigh, &facts.engineLow);
     uint32_t model = 0;
     murmex->GetEncoderVersion(&facts.encoderVersion, &model);

@@ -7,7 +7,7 @@
 namespace app {
 
 void CQLUI::ApplyPlaybackRate() {
-  MurmexEngine* engine = engines_.Murmex();
+  MurmexEngine* engine = AudioEngine();
   if (!engine) return;
   engine->SetRate(send::PlaybackRateFor(settings_.TSM, settings_.TSMScale, settings_.NotSpokenWord));
 }
@@ -22,7 +22,7 @@ void CQLUI::OnSpeedKey(int command) {
     return;
   }
   if (change.rate >= 0) {
-    if (MurmexEngine* engine = engines_.Murmex()) engine->SetRate(change.rate);
+    if (MurmexEngine* engine = AudioEngine()) engine->SetRate(change.rate);
   }
   settings_.TSM = change.TSM;
   settings_.TSMScale = change.TSMScale;

@@ -54,7 +54,7 @@ void CQLUI::PreviewFile(const std::string& pcPath) {
       break;
     case send::PreviewKind::Braille:
       if (readable && core::ProgramUtilities::ReadTextFile(pcPath, text, send::kPreviewReadLimit))
-        SetPreviewText(CleanPreviewText(send::BackTranslate(engines_.Qbx(), text)));
+        SetPreviewText(CleanPreviewText(send::BackTranslate(BrailleTranslator(), text)));
       break;
     case send::PreviewKind::Document: {
       send::SendOptions options;
@@ -113,7 +113,7 @@ bool CQLUI::PreviewAudio(const std::string& pcPath, std::string& text) {
   if (!PlayPreview(pcPath, false)) return false;
   send::AudioTagTexts tags;
   bool haveTags = false;
-  MurmexEngine* engine = engines_.Murmex();
+  MurmexEngine* engine = AudioEngine();
   if (engine && !platform::EqualsNoCase(send::PcExtension(pcPath), ".wav")) {
     char* found[5] = {};
     if (engine->ReadTags(pcPath.c_str(), &found[0], &found[1], &found[2], &found[3], &found[4]) >= 0) {

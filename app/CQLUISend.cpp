@@ -428,6 +428,14 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
     else device_.GetDefaultFileTitle(source, fileTitle);
     if (fileTitle.empty()) fileTitle = platform::NativeNamePart(source);
     if (speech) {
+      // Without the synthesiser the user is told so, not that a conversion failed.
+      if (!Speech()) {
+        sounds_.StopSound();
+        return ShowMessage(SpeechMissingText(), core::PromptOptions().Buttons(core::PromptButtons::OkCancel)) ==
+                       core::PromptResult::Cancel
+                   ? 0
+                   : 1;
+      }
       bool cancelled = false;
       std::string wav = ConvertToSpeech(source, options, cancelled);
       if (wav.empty()) {
@@ -499,7 +507,9 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
   }
   // A braille-ready file sent as text takes its braille page numbering along.
   if (!sendAudio_ &&
-      !send::ApplyBraillePageOffset(device_, source, devicePath, send::TranslatorBackTranslation(engines_.Qbx()))) {
+      !send::ApplyBraillePageOffset(device_, source, devicePath, [this](const std::string& braille) {
+        return send::BackTranslate(BrailleTranslator(), braille);  // started only for a braille file
+      })) {
     sounds_.StopSound();
     ShowDeviceError(-1, 0, false);
     return 0;
@@ -538,8 +548,8 @@ std::string CQLUI::ConvertToSpeech(const std::string& source, send::SendOptions&
     rmdir(folder.c_str());
   };
 
-  device::TneLoader& tne = engines_.Tne();
-  if (tne.OpenOutput(wav) != TNE_OK) {
+  device::TneLoader* speech = Speech();
+  if (!speech || speech->OpenOutput(wav) != TNE_OK) {
     discard();
     return {};
   }
@@ -552,7 +562,7 @@ std::string CQLUI::ConvertToSpeech(const std::string& source, send::SendOptions&
   bool failed = false;
   while (done < total) {
     size_t cut = send::NextSpeechPiece(text, done);
-    if (tne.Speak(text.substr(done, cut)) != TNE_OK) {
+    if (speech->Speak(text.substr(done, cut)) != TNE_OK) {
       failed = true;
       break;
     }
@@ -566,7 +576,7 @@ std::string CQLUI::ConvertToSpeech(const std::string& source, send::SendOptions&
     }
   }
   setStatus("");
-  const bool closed = tne.CloseOutput() == TNE_OK;
+  const bool closed = speech->CloseOutput() == TNE_OK;
   if (failed || cancelled || !closed) {
     discard();
     return {};

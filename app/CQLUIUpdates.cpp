@@ -131,6 +131,19 @@ void CQLUI::RequestQuit() {
 
 int CQLUI::UpdateFirmware(bool quiet, bool* sent) {
   if (sent) *sent = false;
+  // The feed is asked and the firmware copied on the worker.
+  bool copied = false;
+  int result = 0;
+  RunJob([&] { result = FetchAndSendFirmware(quiet, copied); });
+  if (!copied) return result;
+  if (sent) *sent = true;
+  ShowFirmwareWait();
+  if (!quiet) core::ProgramUtilities::ShowMessageBox(prompter_, res::LoadString(res::IDS_FIRMWARE_SENT));
+  return 1;
+}
+
+int CQLUI::FetchAndSendFirmware(bool quiet, bool& copied) {
+  copied = false;
   FeedWait wait(progressFactory_, [this] { return StopRequested(); });
   ToolUse tool(Updates(), prompter_, wait);
   if (!tool) {
@@ -159,9 +172,7 @@ int CQLUI::UpdateFirmware(bool quiet, bool* sent) {
     return 0;
   }
   const std::string path = tool.FetchedPath();
-  if (view_) view_->SetBusy(true);
   bool ok = !path.empty() && Updates().SendFirmware(path);
-  if (view_) view_->SetBusy(false);
   if (!ok) {
     if (!quiet) {
       ShowDeviceError(-1, 0, false);
@@ -169,9 +180,7 @@ int CQLUI::UpdateFirmware(bool quiet, bool* sent) {
     }
     return 0;
   }
-  if (sent) *sent = true;
-  ShowFirmwareWait();
-  if (!quiet) core::ProgramUtilities::ShowMessageBox(prompter_, res::LoadString(res::IDS_FIRMWARE_SENT));
+  copied = true;
   return 1;
 }
 
@@ -237,6 +246,13 @@ void CQLUI::AwaitDisconnect() {
 }
 
 int CQLUI::UpdateSoftware(bool quiet) {
+  // The feed is asked on the worker: a slow server never holds the window.
+  int result = 0;
+  RunJob([&] { result = FetchAndInstallProgram(quiet); });
+  return result;
+}
+
+int CQLUI::FetchAndInstallProgram(bool quiet) {
   FeedWait wait(progressFactory_, [this] { return StopRequested(); });
   ToolUse tool(Updates(), prompter_, wait);
   if (!tool) {

@@ -9,9 +9,12 @@ Sounds::Sounds(device::EngineBindings& engines, const long& soundsOn, std::strin
     : Sounds([&engines] { return engines.Murmex(); }, soundsOn, std::move(soundsFolder)) {}
 
 bool Sounds::PlaySound(const std::string& name, int form, bool stopFirst, bool wait) {
-  MurmexEngine* engine = engine_();
   if (soundsOn_ && observer_) observer_(name, form, wait);
-  if (!soundsOn_ || !engine) return false;
+  // With the sounds off the audio engine is not even started.
+  if (!soundsOn_) return false;
+  MurmexEngine* engine = engine_();
+  if (!engine) return false;
+  started_ = true;
   lastStarted_ = name;
   toneSounding_ = false;
   engine->SetRate(100);
@@ -26,7 +29,8 @@ bool Sounds::PlaySound(const std::string& name, int form, bool stopFirst, bool w
 
 void Sounds::StopSound() {
   toneSounding_ = false;
-  if (MurmexEngine* engine = engine_(); soundsOn_ && engine) engine->StopSound();
+  if (!soundsOn_ || !started_) return;  // nothing played: nothing to stop
+  if (MurmexEngine* engine = engine_()) engine->StopSound();
 }
 
 bool Sounds::SoundActive(MurmexEngine& engine) const {
@@ -35,12 +39,13 @@ bool Sounds::SoundActive(MurmexEngine& engine) const {
 }
 
 bool Sounds::PlayCue(const std::string& name) {
-  MurmexEngine* engine = engine_();
-  if (soundsOn_ && engine && name == lastStarted_ && SoundActive(*engine)) return false;
+  MurmexEngine* engine = soundsOn_ && started_ ? engine_() : nullptr;
+  if (engine && name == lastStarted_ && SoundActive(*engine)) return false;
   return PlaySound(name, 0);
 }
 
 void Sounds::WaitForSound() {
+  if (!soundsOn_ || !started_) return;
   MurmexEngine* engine = engine_();
   if (!soundsOn_ || !engine) return;
   for (;;) {
@@ -67,6 +72,7 @@ void Sounds::PlayProgressTone(int percent) {
 }
 
 void Sounds::DoPendingWork() {
+  if (!started_) return;
   if (MurmexEngine* engine = engine_()) engine->DoPendingWork();
 }
 

@@ -52,6 +52,7 @@ class Sounds {
   int lastTone_ = -1;
   std::string lastStarted_;    // the name of the sound started last
   bool toneSounding_ = false;  // the sound started last is a progress tone
+  bool started_ = false;       // a sound was started: the engine runs
   Observer observer_;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FakeComponents.h"
 #include "app/CQLUI.h"
 #include "core/ScriptedPrompter.h"
@@ -21,7 +23,7 @@ class StartupSequenceTest : public ::testing::Test {
   app::CQLUI window{utilities, prompter, &components};
 };
 
-TEST_F(StartupSequenceTest, EachFailureShowsItsOwnMessage) {
+TEST_F(StartupSequenceTest, EachFailureOfTheDeviceLibraryShowsItsOwnMessage) {
   struct Case { std::string failAt; int missing; bool updated; std::string message; };
   const std::string restart =
       "You must restart your computer before you can\nuse this updated version of Quillet Transfer.";
@@ -32,15 +34,6 @@ TEST_F(StartupSequenceTest, EachFailureShowsItsOwnMessage) {
       {"LoadDeviceLibrary", -1, true, restart},
       {"InitializeDevice", -1, false, "DV_Initialize failed."},
       {"InitializeDevice", -1, true, restart},
-      {"CreateBrailleTranslator", -1, false, "Unable to start the QBX braille translator."},
-      {"CreateBrailleTranslator", -1, true, restart},
-      {"SetBrailleTable", -1, false, "Unable to set braille translation table."},
-      {"SetBrailleTable", -1, true, "Unable to set braille translation table."},
-      {"CreateAudioEngine", -1, false, "Unable to start Murmex."},
-      {"CreateAudioEngine", -1, true, restart},
-      {"StartAudioTransport", -1, true, "Error initializing the Murmex Transport."},
-      {"LoadSpeech", -1, true, "Unable to load TNE."},
-      {"StartSpeech", -1, false, "Error 1234abcd during TNEStartup."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failAt);
@@ -54,8 +47,51 @@ TEST_F(StartupSequenceTest, EachFailureShowsItsOwnMessage) {
     EXPECT_FALSE(w.InitializeComponents());
     ASSERT_EQ(shown.Texts(), std::vector<std::string>{c.message});
     EXPECT_EQ(shown.Messages()[0].options.caption, "Quillet Transfer");
-    EXPECT_EQ(parts.calls.back(), c.failAt == "SetBrailleTable" ? "ReleaseBrailleTranslator" : c.failAt)
-        << "no step runs after the failing one";
+    EXPECT_EQ(parts.calls.back(), c.failAt) << "no step runs after the failing one";
+  }
+}
+
+TEST_F(StartupSequenceTest, TheEnginesStartWhenFirstNeededAndAFailureIsKept) {
+  // With the sounds off a start loads none of the engines: a plain send
+  // never waits for them. (A sound played starts the audio engine.)
+  window.Settings().Sounds = 0;
+  ASSERT_TRUE(window.InitializeComponents());
+  for (const char* engine : {"CreateBrailleTranslator", "CreateAudioEngine", "LoadSpeech"})
+    EXPECT_EQ(std::count(components.calls.begin(), components.calls.end(), engine), 0) << engine;
+
+  struct Case { std::string failAt; bool audio, braille, speech; std::string speechWhy; };
+  const Case cases[] = {
+      {"", true, true, true, ""},
+      {"CreateBrailleTranslator", true, false, true, ""},
+      {"SetBrailleTable", true, false, true, ""},
+      {"CreateAudioEngine", false, true, true, ""},
+      {"StartAudioTransport", false, true, true, ""},
+      {"LoadSpeech", true, true, false, "Unable to load TNE."},
+      {"StartSpeech", true, true, false, "Error 1234abcd during TNEStartup."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failAt);
+    FakeComponents parts;
+    parts.failAt = c.failAt;
+    core::ScriptedPrompter shown;
+    app::CQLUI w(utilities, shown, &parts);
+    w.Settings().TempPath = "/tmp/work";
+    ASSERT_TRUE(w.InitializeComponents());
+    for (int ask = 0; ask < 2; ++ask) {  // asked twice: started (or tried) once
+      w.AudioEngine();
+      w.BrailleTranslator();
+      w.Speech();
+    }
+    auto called = [&](const char* step) { return std::count(parts.calls.begin(), parts.calls.end(), step); };
+    for (const char* step : {"CreateAudioEngine", "CreateBrailleTranslator", "LoadSpeech"})
+      EXPECT_EQ(called(step), 1) << step;
+    EXPECT_EQ(parts.workingFolder == "/tmp/work", c.audio) << "the audio engine's folder is set once it runs";
+    EXPECT_EQ(called("ReleaseBrailleTranslator"), c.failAt == "SetBrailleTable" ? 1 : 0);
+    if (c.braille) EXPECT_EQ(parts.tablePath, home / "prog/common/ovr/bin/qbxusrev.bin");
+    EXPECT_EQ(called("SpeechStarted"), c.speech ? 1 : 0);
+    if (!c.speech)
+      EXPECT_EQ(w.SpeechMissingText(), "The speech synthesizer TNE is not available.\n\n" + c.speechWhy);
+    EXPECT_TRUE(shown.Texts().empty()) << "an engine that is missing is told where it is asked for";
   }
 }
 
@@ -81,8 +117,6 @@ TEST_F(StartupSequenceTest, SuccessCleansTheDefaultFolderAndKeepsTheHandles) {
   EXPECT_EQ(window.CurrentDeviceFolder(), "\\Books");
   EXPECT_EQ(window.DeviceHandle(), 77u);
   EXPECT_EQ(window.StartupDeviceHandle(), 77u);
-  EXPECT_EQ(components.tablePath, home / "prog/common/ovr/bin/qbxusrev.bin");
-  EXPECT_EQ(components.workingFolder, "/tmp/work");
   EXPECT_EQ(window.FolderSuffix(), " <folder>");
   EXPECT_EQ(TempDir::Read(home / "data/OVR/Quillet Transfer/sections.ini"), "[Sections]\n")
       << "the seed sections file is copied to the user's data";
