@@ -85,7 +85,7 @@ class Renderer {
         break;
       case MD_BLOCK_CODE:
         Break();
-        code_ = true;
+        inCode_ = true;
         break;
       case MD_BLOCK_TR:
         out_.ParagraphBreak();
@@ -108,7 +108,11 @@ class Renderer {
         out_.ParagraphBreak();
         break;
       case MD_BLOCK_CODE:
-        code_ = false;
+        // The code's lines as written, without the line end of its last.
+        while (!code_.empty() && (code_.back() == '\n' || code_.back() == '\r')) code_.pop_back();
+        out_.Literal(code_);
+        code_.clear();
+        inCode_ = false;
         out_.ParagraphBreak();
         break;
       case MD_BLOCK_TH:
@@ -138,7 +142,7 @@ class Renderer {
         break;
       case MD_TEXT_CODE:
         Label();
-        if (code_) out_.Literal(text);
+        if (inCode_) code_.append(text);
         else out_.Words(text);
         break;
       case MD_TEXT_ENTITY:
@@ -182,7 +186,8 @@ class Renderer {
   TextBuilder& out_;
   std::vector<List> lists_;
   std::string label_;
-  bool code_ = false;
+  std::string code_;  // the code block so far
+  bool inCode_ = false;
 };
 
 }  // namespace
