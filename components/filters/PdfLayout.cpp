@@ -45,12 +45,17 @@ bool IsListMark(const std::string& text) {
   if (text == "\xE2\x80\xA2" || text == "-" || text == "\xE2\x80\x93" || text == "\xC2\xB7" || text == "*" ||
       text == "\xE2\x97\xA6" || text == "\xE2\x96\xAA")
     return true;
-  if (text.size() < 2 || text.size() > 5) return false;
+  if (text.size() < 2 || text.size() > 6) return false;
   const char last = text.back();
   if (last != '.' && last != ')') return false;
-  for (size_t i = 0; i + 1 < text.size(); ++i)
-    if (!std::isalnum(static_cast<unsigned char>(text[i]))) return false;
-  return true;
+  // Digits, one letter or a small roman number: "Mr." and "etc." are words.
+  const std::string number = text.substr(0, text.size() - 1);
+  if (number.find_first_not_of("0123456789") == std::string::npos) return true;
+  if (number.size() == 1 && std::isalpha(static_cast<unsigned char>(number[0]))) return true;
+  static const char* const kRoman[] = {"ii", "iii", "iv", "vi", "vii", "viii", "ix", "xi", "xii"};
+  for (const char* roman : kRoman)
+    if (number == roman) return true;
+  return false;
 }
 
 // A list's marks often come as a column of their own before the items'
