@@ -87,7 +87,8 @@ Status CannotBeSent(const std::string& pcPath) {
         return Fail(DV_ERR_LIBRARY, "The file '" + pcPath + "' is " + kind +
                                         ": this kind of file cannot be sent to the Quillet.");
   return Fail(DV_ERR_LIBRARY, "The file '" + pcPath +
-                                  "' is of a kind the Quillet does not take: this kind of file cannot be sent to the Quillet.");
+                                  "' is not text, a document, braille, a recording or an audio book: this kind of file "
+                                  "cannot be sent to the Quillet.");
 }
 
 void SweepStaleTemporaryFiles(const std::string& root) { SweepBelow(root, true, time(nullptr)); }

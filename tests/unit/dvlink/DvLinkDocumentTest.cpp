@@ -102,6 +102,7 @@ TEST_F(DocumentSendTest, ARefusedDocumentSaysWhyAndKeepsItsSource) {
       {temp / "pc/shop.epub", "is protected against copying (DRM)"},
       {PcFile("cut.odt", "PK\x03\x04 not much more"), "is damaged"},
       {PcFile("prices.ods", "PK\x03\x04"), "is a spreadsheet: this kind of file cannot be sent"},
+      {PcFile("data.xyz", "?"), "is not text, a document, braille, a recording or an audio book"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Send(c.path, "\\new.txt"), 0) << c.path;
