@@ -194,10 +194,10 @@ int main(int argc, char** argv) {
   Compare("300-page .pdf", FILTER_PDF_NAME, pdf, {"pdftotext", "-q", pdf, (dir / "book.txt").string()},
           "pdftotext", 1.2);
 
-  // An EPUB book of 40 chapters against unzip and xmllint reading them.
+  // An EPUB book of 120 chapters against unzip and xmllint reading them.
   const std::string epub = (dir / "book.epub").string();
-  WriteEpub(epub, 40, random);
-  Compare("40-chapter .epub", FILTER_EPUB_NAME, epub,
+  WriteEpub(epub, 120, random);
+  Compare("120-chapter .epub", FILTER_EPUB_NAME, epub,
           {"sh", "-c", "unzip -p \"$0\" 'OPS/*.xhtml' | xmllint --html --noout - 2>/dev/null", epub},
           "unzip -p | xmllint --html --noout -", 1.5);
 
