@@ -38,6 +38,7 @@
 #define QUILLET_DEVICE_FILTERPLUGIN_H
 
 #include <stdint.h>
+#include <string.h>
 
 #define FILTER_ENTRY_NAME "FilterFile"
 #define FILTER_PLAIN_NAME "CvPlain.so"
@@ -75,12 +76,8 @@ inline const char* DocumentFilterFor(const char* extension) {
       {".htm", FILTER_WORD_NAME},  {".html", FILTER_WORD_NAME},    {".odt", FILTER_ODT_NAME},
       {".fodt", FILTER_ODT_NAME},  {".epub", FILTER_EPUB_NAME},    {".pdf", FILTER_PDF_NAME},
       {".md", FILTER_MARKDOWN_NAME}, {".markdown", FILTER_MARKDOWN_NAME}};
-  for (const auto& row : kDocuments) {
-    const char* a = row[0];
-    const char* b = extension;
-    while (*a && *a == *b) ++a, ++b;
-    if (*a == '\0' && *b == '\0') return row[1];
-  }
+  for (const auto& row : kDocuments)
+    if (strcmp(row[0], extension) == 0) return row[1];
   return nullptr;
 }
 

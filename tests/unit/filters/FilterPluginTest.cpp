@@ -281,11 +281,16 @@ TEST_F(FilterPluginTest, TodaysDocumentKindsFromRealProgramsArriveWhole) {
     for (const std::string& note : notes) {
       const size_t at = run.text.find(note);
       ASSERT_NE(at, std::string::npos) << note;
-      if (c.notesAfterBody) EXPECT_GT(at, run.text.find("That is enough")) << "notes follow the body";
+      if (c.notesAfterBody) {
+        EXPECT_GT(at, run.text.find("That is enough")) << "notes follow the body";
+      }
     }
-    if (std::string(c.plugin) == FILTER_ODT_NAME)
+    if (std::string(c.plugin) == FILTER_ODT_NAME) {
       EXPECT_NE(run.text.find("[1] The deed of sale"), std::string::npos);
-    if (c.tableRows) EXPECT_NE(run.text.find("Spelt\t1 kg\t3.40"), std::string::npos);
+    }
+    if (c.tableRows) {
+      EXPECT_NE(run.text.find("Spelt\t1 kg\t3.40"), std::string::npos);
+    }
     // Paragraphs stay apart: the first ends before the second begins.
     const size_t end = run.text.find("keep the wheel turning."), next = run.text.find("The first winter");
     ASSERT_LT(end, next);
