@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iconv.h>
 
+#include "device/FilterPlugin.h"
 #include "platform/TextPath.h"
 #include "send/SendRules.h"
 
@@ -91,7 +92,7 @@ PreviewKind PreviewKindOf(const std::string& pcPath, const std::string& defaultE
   if (IsTalkingBookStart(pcPath)) return PreviewKind::TalkingBook;
   if (ext == ".txt") return PreviewKind::Text;
   if (ext == ".brl" || ext == ".brf") return PreviewKind::Braille;
-  if (ext == ".doc" || ext == ".docx" || ext == ".rtf" || ext == ".htm" || ext == ".html") return PreviewKind::Document;
+  if (DocumentFilterFor(ext.c_str())) return PreviewKind::Document;
   if (ext == ".mp3" || ext == ".mp2" || ext == ".mpg" || ext == ".wav") return PreviewKind::Audio;
   if (ext == ".aa") return PreviewKind::AudioBook;
   return PreviewKind::None;

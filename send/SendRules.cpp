@@ -225,7 +225,8 @@ bool IsTalkingBookStart(const std::string& pcPath) {
 
 bool IsSpeakable(const std::string& pcPath) {
   std::string ext = LowerExtension(pcPath);
-  return ext == ".txt" || ext == ".brf" || ext == ".brl" || ext == ".doc" || ext == ".docx";
+  return ext == ".txt" || ext == ".brf" || ext == ".brl" || ext == ".doc" || ext == ".docx" || ext == ".odt" ||
+         ext == ".fodt" || ext == ".epub" || ext == ".pdf" || ext == ".md" || ext == ".markdown";
 }
 
 int ToneIndex(int percent) {

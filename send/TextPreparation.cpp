@@ -45,7 +45,8 @@ std::string FilterPluginName(const std::string& pcPath) {
   const std::string ext = LowerExtension(pcPath);
   if (ext == ".brf" || ext == ".brl") return FILTER_BRAILLE_NAME;
   if (ext == ".txt") return FILTER_PLAIN_NAME;
-  return FILTER_WORD_NAME;
+  const char* document = DocumentFilterFor(ext.c_str());
+  return document ? document : FILTER_WORD_NAME;
 }
 
 uint32_t FilterBufferSize(uint64_t fileSize) {
@@ -54,8 +55,7 @@ uint32_t FilterBufferSize(uint64_t fileSize) {
 }
 
 bool IsConvertedToText(const std::string& pcPath) {
-  const std::string ext = LowerExtension(pcPath);
-  return ext == ".doc" || ext == ".docx" || ext == ".rtf" || ext == ".htm" || ext == ".html";
+  return DocumentFilterFor(LowerExtension(pcPath).c_str()) != nullptr;
 }
 
 std::string TextDeviceName(const std::string& deviceName) {
@@ -75,9 +75,13 @@ bool TextPreparation::ReadFilteredText(const std::string& pcPath, const DvSendOp
   FilterFileFunction filter = plugin.Entry();
   if (!filter) return false;
   uint32_t count = 0;
-  int32_t ignored = 0;
+  int32_t reason = FILTER_REASON_NONE;
   buffer[0] = '\0';
-  if (filter(pcPath.c_str(), buffer.get(), size, &count, &ignored, options, 0, 0) == 0) return false;
+  if (filter(pcPath.c_str(), buffer.get(), size, &count, &reason, options, 0, 0) == 0) {
+    // A filter that knows why it refused the file says so (a password, no text).
+    if (reason != FILTER_REASON_NONE && tell_) tell_("The file '" + pcPath + "' " + FilterReasonText(reason) + ".");
+    return false;
+  }
   if (count >= size && tell_) tell_(pcPath + " was too large and was truncated.");
   // The text ends at its NUL, which a plug-in that filled the buffer may
   // have left out: never read past the buffer.

@@ -23,7 +23,7 @@ inline constexpr uint32_t kMaxFilterBuffer = 8u << 20;
 uint32_t FilterBufferSize(uint64_t fileSize);
 
 // The text the device gets for a document that is converted to text on the
-// way (".doc", ".docx", ".rtf", ".htm", ".html", any case): the extension
+// way (every kind a document filter reads, device/FilterPlugin.h; any case): the extension
 // the device reads as text.
 bool IsConvertedToText(const std::string& pcPath);
 // A device name (already made by MakeDeviceName) with its extension
@@ -40,7 +40,8 @@ class TextPreparation {
   // speech text. A text too long for the buffer is cut, and the user is told
   // "<path> was too large and was truncated." once. False when the file's
   // size cannot be read, memory runs out, the plug-in or its entry point is
-  // missing, or the filter fails; text is then unchanged.
+  // missing, or the filter fails; text is then unchanged, and a filter that
+  // says why it refused the file has the user told so.
   bool ReadFilteredText(const std::string& pcPath, const DvSendOptions* options, std::string& text);
 
  private:

@@ -36,9 +36,14 @@ namespace {
 // lists every pattern of its entry.
 const char* const kFilterRows[][2] = {
     {"Quillet Files",
-     "*.txt;*.doc;*.docx;*.rtf;*.htm;*.html;*.brf;*.brl;*.mp3;*.mp2;*.mpg;*.wav;*.aa;*.opf;ncc.html"},
+     "*.txt;*.doc;*.docx;*.odt;*.fodt;*.rtf;*.htm;*.html;*.epub;*.pdf;*.md;*.markdown;*.brf;*.brl;*.mp3;*.mp2;*.mpg;"
+     "*.wav;*.aa;*.opf;ncc.html"},
     {"Text Files", "*.txt"},
     {"Microsoft Word Files", "*.doc;*.docx"},
+    {"OpenDocument Text Files", "*.odt;*.fodt"},
+    {"EPUB Books", "*.epub"},
+    {"PDF Files", "*.pdf"},
+    {"Markdown Files", "*.md;*.markdown"},
     {"Braille Files", "*.brf;*.brl"},
     {"HTML files", "*.htm;*.html"},
     {"Rich Text Files", "*.rtf"},

@@ -27,18 +27,32 @@ std::string LibraryFolder() {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-Status Unreadable(const std::string& pcPath) {
-  return Fail(DV_ERR_LIBRARY, "The file '" + pcPath + "' could not be read as a document.");
+// The filter's own word on why it refused the file, where it gives one.
+Status Unreadable(const std::string& pcPath, int32_t reason) {
+  return Fail(DV_ERR_LIBRARY, "The file '" + pcPath + "' " + FilterReasonText(reason) + ".");
+}
+
+std::string LowerExtension(const std::string& pcPath) {
+  const std::string name = pcPath.substr(pcPath.find_last_of('/') + 1);
+  const size_t dot = name.find_last_of('.');
+  std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return ext;
 }
 
 }  // namespace
 
 Status FilterDocument(const std::string& pcPath, uint64_t sourceSize, std::string& text) {
   text.clear();
-  void* plugin = dlopen((LibraryFolder() + "/" FILTER_WORD_NAME).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!plugin) return Fail(DV_ERR_LIBRARY, "The document filter " FILTER_WORD_NAME " is missing.");
+  // Each kind of document has its filter; the word-processor one reads
+  // what no other claims, as it always has.
+  const char* found = DocumentFilterFor(LowerExtension(pcPath).c_str());
+  const std::string name = found ? found : FILTER_WORD_NAME;
+  void* plugin = dlopen((LibraryFolder() + "/" + name).c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!plugin) return Fail(DV_ERR_LIBRARY, "The document filter " + name + " is missing.");
   auto filter = reinterpret_cast<FilterFileFunction>(dlsym(plugin, FILTER_ENTRY_NAME));
-  Status s = filter ? Status::Ok() : Fail(DV_ERR_LIBRARY, "The document filter " FILTER_WORD_NAME " is damaged.");
+  Status s = filter ? Status::Ok() : Fail(DV_ERR_LIBRARY, "The document filter " + name + " is damaged.");
   // Twice the source is plenty for most documents; the plug-in tells the
   // whole text's length, so a second call with that much room is the last.
   uint64_t size = std::clamp<uint64_t>(sourceSize * 2, kSmallestBuffer, kLargestFirstBuffer);
@@ -49,10 +63,10 @@ Status FilterDocument(const std::string& pcPath, uint64_t sourceSize, std::strin
       break;
     }
     uint32_t count = 0;
-    int32_t ignored = 0;
+    int32_t reason = FILTER_REASON_NONE;
     buffer[0] = '\0';
-    if (filter(pcPath.c_str(), buffer.get(), static_cast<uint32_t>(size), &count, &ignored, nullptr, 0, 0) == 0) {
-      s = Unreadable(pcPath);
+    if (filter(pcPath.c_str(), buffer.get(), static_cast<uint32_t>(size), &count, &reason, nullptr, 0, 0) == 0) {
+      s = Unreadable(pcPath, reason);
       break;
     }
     if (count < size) {

@@ -1,8 +1,9 @@
 #pragma once
-// Word-processor documents and web pages (.doc, .docx, .rtf, .htm, .html)
-// become the device's text: the filter plug-in CvWord.so beside this
-// library reads them (the same reader the program's speech and preview
-// use), then the text goes the way of a sent ".txt" (TextConversion.h).
+// Documents (word-processor files, web pages, OpenDocument texts, EPUB
+// books, PDF documents, Markdown notes) become the device's text: the
+// filter plug-in of their kind beside this library reads them (the same
+// reader the program's speech and preview use), then the text goes the way
+// of a sent ".txt" (TextConversion.h).
 #include <string>
 
 #include "CardWriter.h"
@@ -12,7 +13,8 @@
 namespace dvlink {
 
 // The document's plain UTF-8 text. Fails, with a text that names the file,
-// when the plug-in is missing or cannot read the file, or the text is larger
+// when the plug-in is missing or cannot read the file (saying why where the
+// plug-in tells: a password, protection against copying, no text), or the text is larger
 // than the library converts in memory; nothing is written then.
 Status FilterDocument(const std::string& pcPath, uint64_t sourceSize, std::string& text);
 

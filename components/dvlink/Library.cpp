@@ -12,6 +12,7 @@
 #include "CardWriter.h"
 #include "FileTitles.h"
 #include "TextConversion.h"
+#include "device/FilterPlugin.h"
 #include "card/CardLinks.h"
 #include "card/Faults.h"
 #include "card/Firmware.h"
@@ -64,8 +65,30 @@ FileKind KindOfFile(const std::string& pcPath) {
   if (ext == ".brf" || ext == ".brl") return FileKind::Braille;
   if (ext == ".mp3" || ext == ".mp2" || ext == ".mpg" || ext == ".wav") return FileKind::Audio;
   if (ext == ".aa") return FileKind::ProtectedAudio;
-  if (ext == ".doc" || ext == ".docx" || ext == ".rtf" || ext == ".htm" || ext == ".html") return FileKind::Document;
+  if (DocumentFilterFor(ext.c_str())) return FileKind::Document;
   return FileKind::Unsupported;
+}
+
+Status CannotBeSent(const std::string& pcPath) {
+  // Say what the file is where its name tells: a user who sees only
+  // "cannot be sent" does not know whether to convert it or give up.
+  static const std::pair<std::vector<const char*>, const char*> kKinds[] = {
+      {{".ods", ".xls", ".xlsx", ".csv", ".numbers"}, "a spreadsheet"},
+      {{".odp", ".ppt", ".pptx", ".key"}, "a presentation"},
+      {{".jpg", ".jpeg", ".png", ".gif", ".bmp", ".tif", ".tiff", ".webp", ".svg"}, "a picture"},
+      {{".mp4", ".mkv", ".avi", ".mov", ".webm"}, "a video"},
+      {{".ogg", ".oga", ".opus", ".flac", ".m4a", ".m4b", ".aac", ".wma"}, "audio in a format the Quillet does not play"},
+      {{".zip", ".7z", ".rar", ".gz", ".tar", ".xz"}, "an archive"},
+      {{".mobi", ".azw", ".azw3", ".kfx"}, "an e-book in a format this program does not read"}};
+  const std::string ext = LowerExtension(pcPath);
+  for (const auto& [extensions, kind] : kKinds)
+    for (const char* e : extensions)
+      if (ext == e)
+        return Fail(DV_ERR_LIBRARY, "The file '" + pcPath + "' is " + kind +
+                                        ": this kind of file cannot be sent to the Quillet.");
+  return Fail(DV_ERR_LIBRARY, "The file '" + pcPath +
+                                  "' is not text, a document, braille, a recording or an audio book: this kind of file "
+                                  "cannot be sent to the Quillet.");
 }
 
 void SweepStaleTemporaryFiles(const std::string& root) { SweepBelow(root, true, time(nullptr)); }
@@ -507,7 +530,7 @@ Status Library::CanBeFiltered(const std::string& pcPath, bool ranged) {
   if (stat(pcPath.c_str(), &st) != 0) return Fail(DV_ERR_LIBRARY, "The file '" + pcPath + "' was not found.");
   if (S_ISDIR(st.st_mode)) return NotAFile(pcPath);
   if (kind == FileKind::Unsupported)
-    return Fail(DV_ERR_LIBRARY, "The file '" + pcPath + "' cannot be sent to the Quillet.");
+    return CannotBeSent(pcPath);
   return Status::Ok();
 }
 

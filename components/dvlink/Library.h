@@ -20,6 +20,9 @@ namespace dvlink {
 
 enum class FileKind { Text, Braille, Audio, ProtectedAudio, Document, Unsupported };
 FileKind KindOfFile(const std::string& pcPath);
+// The refusal of a file of no kind the device takes, saying what it is
+// where its name tells ("... is a spreadsheet: ...").
+Status CannotBeSent(const std::string& pcPath);
 
 // What the attribute calls read and write, both records in one.
 struct AttributeValues {

@@ -112,7 +112,7 @@ Status Library::Send(const SendRequest& r) {
   if (!S_ISREG(source.st_mode)) return Fail(DV_ERR_NOT_A_FILE, "'" + r.pcPath + "' is not a regular file.");
   const FileKind kind = r.note ? FileKind::Braille : KindOfFile(r.pcPath);  // notes are kept byte for byte
   if (kind == FileKind::Unsupported)
-    return Fail(DV_ERR_LIBRARY, "The file '" + r.pcPath + "' cannot be sent to the Quillet.");
+    return CannotBeSent(r.pcPath);
   const uint64_t sourceSize = static_cast<uint64_t>(source.st_size);
 
   if (!resolved) {

@@ -67,7 +67,8 @@ ChildResult RunForOutput(const std::vector<std::string>& argv, std::string& outp
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  result.finished = !killed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!killed && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  result.finished = result.exitCode == 0;
   return result;
 }
 

@@ -28,6 +28,19 @@ int32_t RunFilter(const char* path, char* buffer, uint32_t bufferSize, uint32_t*
   }
 }
 
+// The same for a reader that tells why it refused a file: `read` is
+// called as read(path, out, reason) and sets `reason` (a FILTER_REASON_
+// code) when it returns false; the reason goes to *reserved.
+template <class Reader>
+int32_t RunFilterWithReason(const char* path, char* buffer, uint32_t bufferSize, uint32_t* count,
+                            int32_t* reserved, Reader read) {
+  int32_t reason = 0;
+  const int32_t result = RunFilter(path, buffer, bufferSize, count, reserved,
+                                   [&](const std::string& p, TextBuilder& out) { return read(p, out, reason); });
+  if (result == 0 && reserved) *reserved = reason;
+  return result;
+}
+
 }  // namespace filters
 
 #define FILTER_EXPORT extern "C" __attribute__((visibility("default")))

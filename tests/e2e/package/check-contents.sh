@@ -38,7 +38,7 @@ if ! diff "$work/staged" "$work/packaged" >"$work/diff"; then
   cat "$work/diff" >&2
 fi
 [ -f "$program/common/installed/Quillet Transfer.ini" ] || fail "no install record of the package"
-for f in ql qll qlcard tlr cvdoctext common/ovr/bin/tne-worker; do
+for f in ql qll qlcard tlr cvdoctext cvpdftext common/ovr/bin/tne-worker; do
   [ -x "$program/$f" ] || fail "$f is not an executable program"
 done
 while IFS= read -r -d '' f; do

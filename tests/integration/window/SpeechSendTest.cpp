@@ -221,6 +221,39 @@ TEST_F(SpeechSendTest, OnlySpeakableDocumentsAreSpoken) {
   EXPECT_TRUE(CardHas("page.txt")) << ::testing::PrintToString(CardFiles());
 }
 
+// Books and PDF documents are read aloud like any document: their text,
+// some two minutes of it, becomes a recording on the card.
+TEST_F(SpeechSendTest, AnEpubBookAndAPdfAreSpokenIntoRecordings) {
+  const std::string fixtures = std::string(QUILLET_SOURCE_DIR) + "/tests/fixtures/documents/";
+  const std::string book = temp / "pc/book.epub", letter = temp / "pc/letter.PDF";
+  fs::create_directories(temp / "pc");
+  fs::copy_file(fixtures + "mill.epub", book);
+  fs::copy_file(fixtures + "mill.pdf", letter);
+  SendAudio({book, letter});
+  EXPECT_TRUE(prompter.Texts().empty()) << ::testing::PrintToString(prompter.Texts());
+  for (const char* name : {"book.mp3", "letter.mp3"}) {
+    ASSERT_TRUE(CardHas(name)) << name << " " << ::testing::PrintToString(CardFiles());
+    const Recording r = Measure(OnCard(name));
+    EXPECT_GT(r.seconds, 60) << name << ": the whole text, not its title alone";
+    EXPECT_GT(r.rms, 0.02) << name;
+  }
+  EXPECT_TRUE(TempLeftovers().empty()) << ::testing::PrintToString(TempLeftovers());
+}
+
+// A PDF behind a password cannot be spoken: the user hears why.
+TEST_F(SpeechSendTest, APdfBehindAPasswordSaysSoAndLeavesNothing) {
+  const std::string letter = temp / "pc/secret.pdf";
+  fs::create_directories(temp / "pc");
+  fs::copy_file(std::string(QUILLET_SOURCE_DIR) + "/tests/fixtures/documents/letter-password.pdf", letter);
+  prompter.Answer(app::PromptResult::Cancel);
+  SendAudio({letter});
+  const std::vector<std::string> said = prompter.Texts();
+  ASSERT_FALSE(said.empty());
+  EXPECT_NE(said[0].find("'" + letter + "' is protected by a password"), std::string::npos) << said[0];
+  EXPECT_EQ(CardFiles(), std::vector<std::string>{});
+  EXPECT_TRUE(fs::exists(letter));
+}
+
 TEST_F(SpeechSendTest, SendAudioWithoutTheQuilletSaysSoAndQueuesNothing) {
   ASSERT_EQ(QlCard({"detach", card}), 0);
   window.CheckDeviceConnection();

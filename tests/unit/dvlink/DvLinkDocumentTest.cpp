@@ -26,7 +26,8 @@ class DocumentSendTest : public CardTest {
 };
 
 TEST_F(DocumentSendTest, DocumentsAreAcceptedWithoutARange) {
-  for (const char* name : {"a.doc", "b.DOCX", "c.rtf", "d.htm", "e.Html"}) {
+  for (const char* name : {"a.doc", "b.DOCX", "c.rtf", "d.htm", "e.Html", "f.odt", "g.FODT", "h.Epub", "i.PDF", "j.md",
+                           "k.markdown"}) {
     const std::string path = PcFile(name, "x");
     EXPECT_EQ(binding.CanBeFiltered(path), 1) << name;
     EXPECT_EQ(binding.CanBeFilteredEx(path), 0) << name;
@@ -70,6 +71,47 @@ TEST_F(DocumentSendTest, ADocumentTheFilterCannotReadLeavesNothingOnTheCard) {
     EXPECT_EQ(Send(path, "\\new.txt"), 0) << path;
     EXPECT_FALSE(CardHas("new.txt")) << path;
     EXPECT_EQ(TemporaryFiles(), 0) << path;
+  }
+}
+
+TEST_F(DocumentSendTest, TodaysKindsArriveAsText) {
+  const std::string fixtures = std::string(QUILLET_SOURCE_DIR) + "/tests/fixtures/documents/";
+  for (const char* name : {"mill.odt", "mill.epub", "mill.pdf", "mill-pandoc.md"}) {
+    ASSERT_EQ(Send(fixtures + name, "\\mill.txt"), 1) << name << " " << SubCode();
+    const std::string text = TempDir::Read(OnCard("mill.txt"));
+    EXPECT_NE(text.find("What the cooperative grinds\r\n"), std::string::npos) << name;
+    EXPECT_NE(text.find("Joaqu\xC3\xADn Pe\xC3\xB1" "alver"), std::string::npos) << name;
+  }
+}
+
+// A refusal names the file and says why, so that the user knows whether to
+// remove a password, look for a copy without protection, or give up; the
+// source stays where it was and nothing reaches the card.
+TEST_F(DocumentSendTest, ARefusedDocumentSaysWhyAndKeepsItsSource) {
+  const std::string fixtures = std::string(QUILLET_SOURCE_DIR) + "/tests/fixtures/documents/";
+  std::filesystem::create_directories(temp / "pc");
+  ASSERT_TRUE(testing_support::WriteZip(temp / "pc/shop.epub", {{"mimetype", "application/epub+zip"},
+                                                                {"META-INF/rights.xml", "<rights/>"}}));
+  struct Case {
+    std::string path;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {fixtures + "letter-password.pdf", "is protected by a password"},
+      {fixtures + "scanned.pdf", "has no text, only pictures of its pages"},
+      {temp / "pc/shop.epub", "is protected against copying (DRM)"},
+      {PcFile("cut.odt", "PK\x03\x04 not much more"), "is damaged"},
+      {PcFile("prices.ods", "PK\x03\x04"), "is a spreadsheet: this kind of file cannot be sent"},
+      {PcFile("data.xyz", "?"), "is not text, a document, braille, a recording or an audio book"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Send(c.path, "\\new.txt"), 0) << c.path;
+    std::string message;
+    binding.GetErrorMessage(message);
+    EXPECT_NE(message.find("'" + c.path + "' " + c.why), std::string::npos) << message;
+    EXPECT_FALSE(CardHas("new.txt")) << c.path;
+    EXPECT_EQ(TemporaryFiles(), 0) << c.path;
+    EXPECT_TRUE(std::filesystem::exists(c.path)) << c.path;
   }
 }
 

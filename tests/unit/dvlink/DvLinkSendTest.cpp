@@ -118,7 +118,7 @@ TEST_F(SendTest, ReplacingKeepsTheStoredNameAndALockedFileIsRefused) {
 
 TEST_F(SendTest, WhatCannotBeSentIsRefused) {
   const std::vector<std::pair<std::string, int>> cases = {
-      {PcFile("x.pdf", "%PDF"), DV_ERR_LIBRARY},
+      {PcFile("x.ods", "PK"), DV_ERR_LIBRARY},
       {temp / "pc/missing.txt", DV_ERR_LIBRARY},
       {temp / "pc", DV_ERR_NOT_A_FILE},
   };

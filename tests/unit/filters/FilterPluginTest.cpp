@@ -6,8 +6,10 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -220,6 +222,117 @@ TEST_F(FilterPluginTest, DocumentsFromRealProgramsArriveWhole) {
                               "expensive \xE2\x80\x93 a habit", "word \xE2\x80\x98quiet\xE2\x80\x99 has",
                               "Visitors who ask to be quiet are, as \xC3\x89lodie intended, told only once."})
       EXPECT_NE(run.text.find(piece), std::string::npos) << piece;
+  }
+}
+
+// A note's mark is "[1]" in one format, "[^1]" or a raised "1" after the
+// sentence's mark in another: the words are compared without the marks, the
+// links back from a note ("\xE2\x86\xA9") and the dashes that draw a table's
+// rules and bullets in a plain text.
+std::vector<std::string> WordsWithoutMarks(std::string text) {
+  text = std::regex_replace(text, std::regex(R"(\[\^?[0-9]+\])"), "");
+  text = std::regex_replace(text, std::regex("([.,;:!?\"]|\xE2\x80\x9D)[0-9]+"), "$1");
+  text = std::regex_replace(text, std::regex("\xE2\x86\xA9(\xEF\xB8\x8E)?"), "");
+  std::vector<std::string> words = Words(text);
+  words.erase(std::remove_if(words.begin(), words.end(),
+                             [](const std::string& w) { return w.find_first_not_of('-') == std::string::npos; }),
+              words.end());
+  return words;
+}
+
+// The same fresh text (mill.md) made into an OpenDocument text and a PDF by
+// LibreOffice, an EPUB book and Markdown by pandoc: each arrives with its
+// body's words in order against pandoc's plain text of the source, the
+// accented names whole, the list numbers before their items and the notes
+// whole: after the body where the format keeps notes apart, at the foot of
+// their page in a PDF.
+TEST_F(FilterPluginTest, TodaysDocumentKindsFromRealProgramsArriveWhole) {
+  const std::string source = FixtureText("mill.txt");
+  const size_t notesStart = source.find("\n[1] ");
+  ASSERT_NE(notesStart, std::string::npos);
+  const std::vector<std::string> body = WordsWithoutMarks(source.substr(0, notesStart));
+  ASSERT_GT(body.size(), 250u);
+  const std::string notes[] = {
+      "The deed of sale is framed above the flour bins, next to a photograph of the wheel in 1958.",
+      "One pupil wrote afterwards that the mill sounded like a sleeping giant clearing its throat."};
+  struct Case {
+    const char* plugin;
+    const char* name;
+    double similarity;
+    bool notesAfterBody;  // "[n] text" after the body
+    bool tableRows;       // a table row is one line
+  };
+  const Case cases[] = {
+      {FILTER_ODT_NAME, "mill.odt", 0.97, true, true},
+      {FILTER_EPUB_NAME, "mill.epub", 0.97, true, true},
+      {FILTER_MARKDOWN_NAME, "mill-pandoc.md", 0.97, true, true},
+      {FILTER_PDF_NAME, "mill.pdf", 0.95, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FilterRun run = RunPlugin(c.plugin, std::string(QUILLET_SOURCE_DIR) + "/tests/fixtures/documents/" + c.name);
+    ASSERT_NE(run.result, 0);
+    EXPECT_EQ(run.reserved, 0);
+    EXPECT_GE(WordSimilarity(body, WordsWithoutMarks(run.text)), c.similarity);
+    for (const char* piece : {"Ingrid S\xC3\xA6lensminde", "Joaqu\xC3\xADn Pe\xC3\xB1" "alver", "Zo\xC3\xAB Marchetti",
+                              "Fran\xC3\xA7oise Aubertin", "1. spelt from the terraces", "4. and oats",
+                              "a low, patient rumble"})
+      EXPECT_NE(run.text.find(piece), std::string::npos) << piece;
+    for (const std::string& note : notes) {
+      const size_t at = run.text.find(note);
+      ASSERT_NE(at, std::string::npos) << note;
+      if (c.notesAfterBody) {
+        EXPECT_GT(at, run.text.find("That is enough")) << "notes follow the body";
+      }
+    }
+    if (std::string(c.plugin) == FILTER_ODT_NAME) {
+      EXPECT_NE(run.text.find("[1] The deed of sale"), std::string::npos);
+    }
+    if (c.tableRows) {
+      EXPECT_NE(run.text.find("Spelt\t1 kg\t3.40"), std::string::npos);
+    }
+    // Paragraphs stay apart: the first ends before the second begins.
+    const size_t end = run.text.find("keep the wheel turning."), next = run.text.find("The first winter");
+    ASSERT_LT(end, next);
+    EXPECT_NE(run.text.substr(end, next - end).find("\n\n"), std::string::npos);
+  }
+}
+
+// A file a filter refuses says why through the reserved argument; the
+// buffer is empty and NUL-ended then.
+TEST_F(FilterPluginTest, RefusedDocumentsSayWhy) {
+  const std::string fixtures = std::string(QUILLET_SOURCE_DIR) + "/tests/fixtures/documents/";
+  const std::string odt = FixtureText("mill.odt"), epub = FixtureText("mill.epub");
+  ASSERT_TRUE(testing_support::WriteZip(temp / "nocontainer.epub", {{"mimetype", "application/epub+zip"},
+                                                                     {"OPS/a.xhtml", "<html/>"}}));
+  ASSERT_TRUE(testing_support::WriteZip(temp / "shop.epub", {{"mimetype", "application/epub+zip"},
+                                                             {"META-INF/rights.xml", "<rights/>"}}));
+  ASSERT_TRUE(testing_support::WriteZip(temp / "bomb.odt",
+                                        {{"content.xml", std::string(80 << 20, '<')}}));
+  EXPECT_LT(std::filesystem::file_size(temp / "bomb.odt"), 1u << 20) << "a small file on the disk";
+  struct Case {
+    const char* plugin;
+    std::string path;
+    int32_t reason;
+  };
+  const std::vector<Case> cases = {
+      {FILTER_PDF_NAME, fixtures + "letter-password.pdf", FILTER_REASON_PASSWORD},
+      {FILTER_PDF_NAME, fixtures + "scanned.pdf", FILTER_REASON_NO_TEXT},
+      {FILTER_PDF_NAME, temp.Write("not.pdf", "%PDF-1.4 and then nothing"), FILTER_REASON_DAMAGED},
+      {FILTER_PDF_NAME, temp.Write("cut.pdf", FixtureText("mill.pdf").substr(0, 2000)), FILTER_REASON_DAMAGED},
+      {FILTER_ODT_NAME, temp.Write("cut.odt", odt.substr(0, odt.size() / 2)), FILTER_REASON_DAMAGED},
+      {FILTER_ODT_NAME, temp / "bomb.odt", FILTER_REASON_TOO_BIG},
+      {FILTER_EPUB_NAME, temp.Write("cut.epub", epub.substr(0, epub.size() / 2)), FILTER_REASON_DAMAGED},
+      {FILTER_EPUB_NAME, temp / "nocontainer.epub", FILTER_REASON_DAMAGED},
+      {FILTER_EPUB_NAME, temp / "shop.epub", FILTER_REASON_DRM},
+      {FILTER_MARKDOWN_NAME, temp / "missing.md", FILTER_REASON_NONE},
+  };
+  for (const Case& c : cases) {
+    FilterRun run = RunPlugin(c.plugin, c.path);
+    EXPECT_EQ(run.result, 0) << c.path;
+    EXPECT_TRUE(run.nulInside) << c.path;
+    EXPECT_EQ(run.text, "") << c.path;
+    EXPECT_EQ(run.reserved, c.reason) << c.path;
   }
 }
 

@@ -98,6 +98,9 @@ TEST(FileKindsTest, NotesBooksAndSpeakableDocuments) {
       {"/a/b.docx", false, false, true},    {"/a/song.mp3", false, false, false},
       {"/my.docs/readme", false, false, false}, {"/a/notes.txt\\x", false, false, false},  // the name's own extension
       {"/a/x\\ncc.html", true, false, false},
+      {"/a/b.ODT", false, false, true},    {"/a/b.epub", false, false, true},
+      {"/a/b.pdf", false, false, true},    {"/a/b.md", false, false, true},
+      {"/a/b.ods", false, false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsNoteFile(c.path), c.note) << c.path;

@@ -23,6 +23,8 @@ TEST(TextPreparationRulesTest, PluginByExtensionInAnyCase) {
       {"/d/a.txt", "CvPlain.so"},    {"/d/A.TXT", "CvPlain.so"},      {"/d/b.brf", "CvBrlBack.so"},
       {"/d/b.BRL", "CvBrlBack.so"},  {"/d/report.docx", "CvWord.so"}, {"/d/r.DOC", "CvWord.so"},
       {"/d/page.html", "CvWord.so"}, {"/d.txt/noext", "CvWord.so"},  {"/d/x.txt.rtf", "CvWord.so"},
+      {"/d/REPORT.ODT", "CvOdt.so"}, {"/d/flat.fodt", "CvOdt.so"},    {"/d/book.Epub", "CvEpub.so"},
+      {"/d/letter.pdf", "CvPdf.so"}, {"/d/todo.MD", "CvMarkdown.so"}, {"/d/n.markdown", "CvMarkdown.so"},
   };
   for (const auto& [path, plugin] : cases) EXPECT_EQ(FilterPluginName(path), plugin) << path;
 }
@@ -36,12 +38,14 @@ TEST(TextPreparationRulesTest, BufferIsTwiceTheFileAtMostEightMebibytes) {
 }
 
 TEST(TextPreparationRulesTest, ConvertedDocumentsGetTheTextExtensionOnTheDevice) {
-  for (const char* path : {"/d/r.doc", "/d/r.DOCX", "/d/n.rtf", "/d/p.htm", "/d/p.Html"})
+  for (const char* path : {"/d/r.doc", "/d/r.DOCX", "/d/n.rtf", "/d/p.htm", "/d/p.Html", "/d/REPORT.ODT", "/d/b.epub",
+                           "/d/a.pdf", "/d/n.md", "/d/n.Markdown", "/d/f.fodt"})
     EXPECT_TRUE(IsConvertedToText(path)) << path;
-  for (const char* path : {"/d/r.txt", "/d/b.brf", "/d/s.mp3", "/d/docx", "/d/a.pdf"})
+  for (const char* path : {"/d/r.txt", "/d/b.brf", "/d/s.mp3", "/d/docx", "/d/sheet.ods", "/d/pdf"})
     EXPECT_FALSE(IsConvertedToText(path)) << path;
   const std::vector<std::pair<std::string, std::string>> names = {
-      {"report.docx", "report.txt"}, {"my.notes.rtf", "my.notes.txt"}, {".docx", ".docx.txt"}, {"page", "page.txt"}};
+      {"report.docx", "report.txt"}, {"my.notes.rtf", "my.notes.txt"}, {".docx", ".docx.txt"}, {"page", "page.txt"},
+      {"report.odt", "report.txt"},  {"Book.EPUB", "Book.txt"}};
   for (const auto& [name, device] : names) EXPECT_EQ(TextDeviceName(name), device) << name;
 }
 

@@ -109,15 +109,21 @@ TEST(BrowserFilterTest, TypesMatchEitherCaseAndAllFilesShowsEveryName) {
                         {"Quillet Files", "page.htm", true},   {"Quillet Files", "photo.jpg", false},
                         {"Quillet Files", "README", false},    {"Microsoft Word Files", "OLD.DOC", true},
                         {"Text Files", "notes.TXT", true},     {"Text Files", "notes.txt.bak", false},
-                        {"All Files", "README", true},         {"All Files", "photo.jpg", true}};
+                        {"All Files", "README", true},         {"All Files", "photo.jpg", true},
+                        {"Quillet Files", "REPORT.ODT", true}, {"Quillet Files", "book.Epub", true},
+                        {"Quillet Files", "Letter.PDF", true}, {"Quillet Files", "notes.MD", true},
+                        {"Quillet Files", "sheet.ods", false}, {"OpenDocument Text Files", "flat.FODT", true},
+                        {"EPUB Books", "book.epub", true},     {"PDF Files", "scan.pdf", true},
+                        {"Markdown Files", "todo.Markdown", true}, {"Markdown Files", "todo.txt", false}};
   for (const Case& c : cases) {
     const int index = entry(c.type);
     ASSERT_GE(index, 0) << c.type;
     EXPECT_EQ(shows(index, c.file), c.shown) << c.type << ": " << c.file;
   }
   const wxString quillet = labels[entry("Quillet Files")];
-  for (const char* kind : {"*.txt", "*.docx", "*.rtf", "*.htm", "*.html", "*.brf", "*.brl", "*.mp3", "*.mp2", "*.mpg",
-                           "*.wav", "*.aa", "*.opf", "ncc.html"})
+  for (const char* kind : {"*.txt", "*.docx", "*.rtf", "*.htm", "*.html", "*.odt", "*.fodt", "*.epub", "*.pdf", "*.md",
+                           "*.markdown", "*.brf", "*.brl", "*.mp3", "*.mp2", "*.mpg", "*.wav", "*.aa", "*.opf",
+                           "ncc.html"})
     EXPECT_NE(quillet.Find(kind), wxNOT_FOUND) << kind << " is taken but not named in " << quillet;
   EXPECT_EQ(labels[entry("All Files")], "All Files");
 }
