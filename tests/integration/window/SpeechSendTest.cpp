@@ -245,7 +245,7 @@ TEST_F(SpeechSendTest, APdfBehindAPasswordSaysSoAndLeavesNothing) {
   const std::string letter = temp / "pc/secret.pdf";
   fs::create_directories(temp / "pc");
   fs::copy_file(std::string(QUILLET_SOURCE_DIR) + "/tests/fixtures/documents/letter-password.pdf", letter);
-  prompter.Answer(app::PromptResult::Cancel);
+  prompter.Answer(core::PromptResult::Cancel);
   SendAudio({letter});
   const std::vector<std::string> said = prompter.Texts();
   ASSERT_FALSE(said.empty());
