@@ -467,7 +467,7 @@ JOURNEYS = {
         key("Return"),
         focus(*DEVICE_LIST),
         selected(0),
-        ("gone_from_card_one_of", ["one.txt", "two.txt", "three.txt"]),
+        ("gone_from_card_one_of", ["one.txt", "ql_doc.txt", "two.txt", "three.txt"]),
         ("caret_on_remaining",),
     ]),
     "message_box_and_back": dict(card_files=[("one.txt", "1"), ("two.txt", "2")], steps=[
