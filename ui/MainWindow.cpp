@@ -608,7 +608,9 @@ void MainWindow::ShowDeviceItems(const std::vector<app::DeviceItem>& items) {
   deviceList_->Clear();
   for (const app::DeviceItem& item : items) deviceList_->Append(U(item.text));
   deviceList_->Thaw();
-  if (!items.empty() && items.front().kind != app::DeviceItem::Placeholder) SetDeviceCaret(0);
+  // The caret goes on the first line, a placeholder too: a screen reader
+  // then says "<folder is empty>" for an empty folder, not nothing.
+  if (!items.empty()) SetDeviceCaret(0);
   if (automation_) {
     std::string lines;
     for (const auto& item : items) lines += item.text + "|";

@@ -335,7 +335,7 @@ JOURNEYS = {
         key("Return"),
         heard("object:property-change:accessible-name", "table", "Quillet files in Books"),
     ]),
-    # The device list says where the user is: the folder opened, and back on the folder just left.
+    # The device list says where the user is: the folder opened, back on the folder just left, an empty folder.
     "orca_device_list_places": dict(card_folders=["Books", "Music"], card_files=[("Books/ch1.txt", "c")],
                                     orca=True, steps=[
         key("alt+f"), focus(*DEVICE_LIST),
@@ -346,6 +346,10 @@ JOURNEYS = {
         key("BackSpace"),
         says("Books <folder>"),
         item("Books <folder>"),
+        # An empty folder says so.
+        key("Down"), item("Music <folder>"),
+        key("Return"),
+        says("folder is empty"),
     ]),
     # A filled field is named as Tab reaches it, and only once: the Quillet Folder box from either side.
     "orca_names_the_folder_box": dict(card_folders=["Books"], card_files=[("Books/ch1.txt", "c")], orca=True, steps=[
