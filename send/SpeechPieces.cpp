@@ -5,10 +5,10 @@ namespace {
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+bool IsBlank(char c) { return c == ' ' || c == '\r' || c == '\n'; }
+
 bool EndsSentence(std::string_view text, size_t stop) {
-  if (stop + 1 >= text.size()) return true;
-  char next = text[stop + 1];
-  return next == ' ' || next == '\r' || next == '\n';
+  return stop + 1 >= text.size() || IsBlank(text[stop + 1]);
 }
 
 }  // namespace
@@ -24,7 +24,14 @@ size_t NextSpeechPiece(std::string_view text, size_t from) {
   size_t lastSpace = 0;
   for (size_t i = from; i < end; ++i) {
     char c = text[i];
-    if ((c == '.' || c == '!' || c == '?') && EndsSentence(text, i)) return i + 1 - from;
+    if ((c == '.' || c == '!' || c == '?') && EndsSentence(text, i)) {
+      // The spaces and line ends after the stop go with it: the blank line
+      // that ends a paragraph gives the paragraph's longer pause only at the
+      // end of a piece; at the start of the next it is not heard.
+      size_t cut = i + 1;
+      while (cut < end && IsBlank(text[cut])) ++cut;
+      return cut - from;
+    }
     if (c == ' ') lastSpace = i + 1;
   }
   // The rest of the text fits: cutting it at a space would only put a pause

@@ -17,7 +17,9 @@ inline constexpr std::string_view kSpeechEnding = "\r\nEnd of file.";
 // The length in bytes of the piece of `text` that starts at byte `from`:
 // of the next 512 characters, up to and with the first ".", "!" or "?" that
 // ends a sentence (a space, a line end or the end of the text follows it, so
-// "3.14" and the inner stop of "e.g." never end a piece); without one, the
+// "3.14" and the inner stop of "e.g." never end a piece) and the spaces and
+// line ends after it, so that a paragraph's blank line ends the piece that
+// ends the paragraph; without one, the
 // rest of the text when it fits, else up to and with the last space; without
 // either, all 512. A piece never splits a UTF-8 character. 0 only when
 // `from` is at or past the end.

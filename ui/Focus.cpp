@@ -2,7 +2,9 @@
 #include "ui/Announce.h"
 
 #include <gtk/gtk.h>
+#include <gtk/gtk-a11y.h>
 
+#include <cstring>
 #include <string>
 #include <wx/filectrl.h>
 #include <wx/listbox.h>
@@ -156,6 +158,29 @@ gboolean OnFocusIn(GSignalInvocationHint*, guint, const GValue* params, gpointer
   return TRUE;  // stay installed
 }
 
+// The caret and selection of a field without the focus are not told to a
+// screen reader. A field whose text the program sets (the Quillet Folder box
+// after a folder is opened) moves its caret; Orca 43, when it reaches that
+// report late, finds the field focused by then and takes the report as the
+// user's arrival there: it says the text alone, and the real focus report
+// that follows is dropped as already known, so the field's name is never said.
+void (*entryNotifyOfGtk)(GObject*, GParamSpec*) = nullptr;
+
+void NotifyUnlessCaretOfUnfocusedEntry(GObject* object, GParamSpec* property) {
+  const bool caret = std::strcmp(property->name, "cursor-position") == 0 ||
+                     std::strcmp(property->name, "selection-bound") == 0;
+  if (caret && GTK_IS_WIDGET(object) && !gtk_widget_has_focus(GTK_WIDGET(object))) return;
+  if (entryNotifyOfGtk) entryNotifyOfGtk(object, property);
+}
+
+void QuietCaretsOfUnfocusedEntries() {
+  // Fields made later (spin buttons, search boxes) take this from the entry's class.
+  auto* entryClass = static_cast<GtkWidgetAccessibleClass*>(g_type_class_ref(GTK_TYPE_ENTRY_ACCESSIBLE));
+  if (!entryClass || entryClass->notify_gtk == NotifyUnlessCaretOfUnfocusedEntry) return;
+  entryNotifyOfGtk = entryClass->notify_gtk;
+  entryClass->notify_gtk = NotifyUnlessCaretOfUnfocusedEntry;
+}
+
 }  // namespace
 
 void ActivateNewDialogs() {
@@ -169,6 +194,7 @@ void ActivateNewDialogs() {
   // selected a moment later instead, once the name has been said.
   g_object_set(gtk_settings_get_default(), "gtk-entry-select-on-focus", FALSE, nullptr);
   g_signal_add_emission_hook(g_signal_lookup("focus-in-event", GTK_TYPE_WIDGET), 0, &OnFocusIn, nullptr, nullptr);
+  QuietCaretsOfUnfocusedEntries();
 }
 
 GtkWidget* FileListOf(wxFileCtrl* chooser) { return chooser ? FindTreeView(chooser->m_widget) : nullptr; }

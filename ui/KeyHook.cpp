@@ -24,6 +24,14 @@ int WxKeyOf(guint keyval) {
     case GDK_KEY_space:
     case GDK_KEY_KP_Space: return WXK_SPACE;
     case GDK_KEY_Menu: return WXK_MENU;
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up: return WXK_UP;
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down: return WXK_DOWN;
+    case GDK_KEY_Page_Up:
+    case GDK_KEY_KP_Page_Up: return WXK_PAGEUP;
+    case GDK_KEY_Page_Down:
+    case GDK_KEY_KP_Page_Down: return WXK_PAGEDOWN;
     default: return 0;
   }
 }

@@ -297,6 +297,7 @@ void MainWindow::CreateControls() {
                               wxLB_EXTENDED | wxLB_NEEDED_SB | wxWANTS_CHARS);
   // The PC's list is "Files" too: this one says it is the Quillet's.
   NameForScreenReader(deviceList_, kDeviceListName);
+  SayCaretLineOnFocus(deviceList_);
   right->Add(deviceList_, 1, wxEXPAND | wxALL, 6);
   queued_ = new wxButton(this, res::IDC_QUEUED, "Q&ueued...");
   right->Add(queued_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
@@ -430,6 +431,14 @@ bool MainWindow::OnKey(const KeyChord& chord) {
     if (focus && focus == FileListOf(pcBrowser_)) return SendFromPcList();
     return false;
   }
+  if (inDeviceList && (chord.key == WXK_DOWN || chord.key == WXK_UP || chord.key == WXK_PAGEDOWN ||
+                       chord.key == WXK_PAGEUP)) {
+    // With nothing picked, GTK's first arrow only picks the caret's line and
+    // leaves the caret where it is, so nothing new is heard: the arrow moves
+    // from the caret's line at once, as in any list.
+    TakeCaretLineAsPicked();
+    return false;
+  }
   if (inDeviceList && chord.key == WXK_BACK) {
     controller_.GoUpOneFolder();
     return true;
@@ -499,6 +508,17 @@ void MainWindow::ToggleCaretLine(GtkWidget* list, bool deviceList) {
   gtk_tree_path_free(path);
   if (deviceList) controller_.OnDeviceSelectionChanged();
   ui::Announce(wasSelected ? "not selected" : "selected");
+}
+
+void MainWindow::TakeCaretLineAsPicked() {
+  GtkTreeView* view = deviceList_->m_treeview;
+  GtkTreeSelection* selection = gtk_tree_view_get_selection(view);
+  if (gtk_tree_selection_count_selected_rows(selection) > 0) return;
+  GtkTreePath* path = nullptr;
+  gtk_tree_view_get_cursor(view, &path, nullptr);
+  if (!path) return;
+  gtk_tree_selection_select_path(selection, path);
+  gtk_tree_path_free(path);
 }
 
 bool MainWindow::GoToTypedPcFolder(GtkWidget* entry) {
@@ -593,7 +613,9 @@ void MainWindow::ShowDeviceItems(const std::vector<app::DeviceItem>& items) {
   deviceList_->Clear();
   for (const app::DeviceItem& item : items) deviceList_->Append(U(item.text));
   deviceList_->Thaw();
-  if (!items.empty() && items.front().kind != app::DeviceItem::Placeholder) SetDeviceCaret(0);
+  // The caret goes on the first line, a placeholder too: a screen reader
+  // then says "<folder is empty>" for an empty folder, not nothing.
+  if (!items.empty()) SetDeviceCaret(0);
   if (automation_) {
     std::string lines;
     for (const auto& item : items) lines += item.text + "|";

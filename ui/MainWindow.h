@@ -86,6 +86,8 @@ class MainWindow : public wxDialog, public app::MainView, public app::DeviceDial
   // Enter in the PC file list: the selection is sent, a single folder opens.
   // Space in a list: the caret's line is picked or let go, and that is said.
   void ToggleCaretLine(GtkWidget* list, bool deviceList);
+  // Picks the device list's caret line when nothing is picked.
+  void TakeCaretLineAsPicked();
   // Enter in the file chooser's location box: the typed folder is opened.
   bool GoToTypedPcFolder(GtkWidget* entry);
   bool SendFromPcList();

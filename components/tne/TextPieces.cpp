@@ -7,15 +7,33 @@ bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 bool EndsSentence(char c) { return c == '.' || c == '!' || c == '?'; }
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+// True when the whitespace just before `at` follows a sentence end or holds a
+// blank line: the whole text pauses there.
+bool PauseBefore(std::string_view rest, size_t at) {
+  int lineEnds = 0;
+  while (at > 0 && IsSpace(rest[at - 1])) {
+    if (rest[at - 1] == '\n') ++lineEnds;
+    --at;
+  }
+  return lineEnds >= 2 || (at > 0 && EndsSentence(rest[at - 1]));
+}
+
+// True when a word starts at `at`: the piece before it ends with the
+// whitespace after its last word. That whitespace stays with the piece, as a
+// blank line ending a paragraph must for the paragraph's longer pause.
+bool WordStartsAt(std::string_view rest, size_t at) {
+  return at > 0 && IsSpace(rest[at - 1]) && !IsSpace(rest[at]);
+}
+
 // The length of the next piece of `rest`, which is longer than maxBytes.
 size_t NextCut(std::string_view rest, size_t maxBytes) {
-  // A sentence end followed by a space, in the second half of the piece;
-  // "3.14" and "e.g." have no space after the point.
+  // A sentence or paragraph end, in the second half of the piece; "3.14"
+  // and "e.g." have no space after the point.
   for (size_t i = maxBytes; i > maxBytes / 2; --i) {
-    if (IsSpace(rest[i]) && EndsSentence(rest[i - 1])) return i;
+    if (WordStartsAt(rest, i) && PauseBefore(rest, i)) return i;
   }
   for (size_t i = maxBytes; i > 0; --i) {
-    if (IsSpace(rest[i])) return i;
+    if (WordStartsAt(rest, i)) return i;
   }
   size_t cut = maxBytes;
   while (cut > 0 && IsContinuationByte(rest[cut])) --cut;

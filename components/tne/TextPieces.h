@@ -1,7 +1,9 @@
 #pragma once
 // Cutting a long text into pieces that can be spoken one by one: after a
-// sentence end where one lies near the limit, else after a space, else at a
-// character boundary, so that no word or number is split where avoidable.
+// sentence or paragraph end where one lies near the limit, else after a
+// space, else at a character boundary, so that no word or number is split
+// where avoidable. A piece keeps the whitespace after its last word, so one
+// that ends a paragraph is spoken with the paragraph's pause.
 #include <cstddef>
 #include <string_view>
 #include <vector>

@@ -170,6 +170,11 @@ def says(text, timeout=10):
     return ("says", text, timeout)
 
 
+def says_once(text, within=2.0):
+    """Since the last key, Orca spoke this text in exactly one utterance, and no more within so many seconds."""
+    return ("says_once", text, within)
+
+
 def never_says(text, within=2.0):
     """Orca speaks nothing holding this text within so many seconds of the last key."""
     return ("never_says", text, within)
@@ -206,8 +211,7 @@ NOTES_ON_CARD = [("NOTES/a.txt", "a"), ("NOTES/b.txt", "b")]
 RETRIEVE_FROM_NOTES = [
     key("alt+f"), focus(*DEVICE_LIST),
     item("ql_doc.txt"),
-    # The first arrow takes the line the caret shows, the second moves on.
-    key("Down"), key("Down"),
+    key("Down"),
     item("NOTES <folder>"),
     key("Return"),
     heard("object:property-change:accessible-name", "table", "Quillet files in NOTES"),
@@ -338,7 +342,7 @@ JOURNEYS = {
         never_says("Sent", within=1.5),
         on_card("b.txt", present=False),
         key("alt+f"), focus(*DEVICE_LIST),
-        key("Down"), key("Down"),
+        key("Down"),
         item("Books <folder>"),
         selected(1),
         key("space"),
@@ -348,17 +352,59 @@ JOURNEYS = {
         key("Return"),
         heard("object:property-change:accessible-name", "table", "Quillet files in Books"),
     ]),
-    # The device list says where the user is: the folder opened, and back on the folder just left.
+    # The device list says where the user is: the folder opened, back on the folder just left, an empty folder.
     "orca_device_list_places": dict(card_folders=["Books", "Music"], card_files=[("Books/ch1.txt", "c")],
                                     orca=True, steps=[
         key("alt+f"), focus(*DEVICE_LIST),
-        key("Down"), key("Down"),
+        key("Down"),
         item("Books <folder>"),
         key("Return"),
         says("ch1.txt"),
         key("BackSpace"),
         says("Books <folder>"),
         item("Books <folder>"),
+        # An empty folder says so.
+        key("Down"), item("Music <folder>"),
+        key("Return"),
+        says("folder is empty"),
+    ]),
+    # A filled field is named as Tab reaches it, and only once: the Quillet Folder box from either side.
+    "orca_names_the_folder_box": dict(card_folders=["Books"], card_files=[("Books/ch1.txt", "c")], orca=True, steps=[
+        key("alt+p"),
+        key("Tab"), focus("text", "Quillet Folder"),
+        says_once("Quillet Folder"),
+        key("alt+f"), focus(*DEVICE_LIST),
+        key("End"), key("Up"), item("Books <folder>"),
+        key("Return"), focus("table", "Quillet files in Books"),
+        says("ch1.txt"),
+        key("shift+Tab"), focus("text", "Quillet Folder"),
+        says_once("Quillet Folder"),
+        says("\\Books"),
+    ]),
+    # The device list says the caret's line wherever the user lands in it: on entering it, after the
+    # first arrow, back from its menu, after a Delete and after a refresh.
+    "orca_device_list_says_the_line": dict(card_files=[("one.txt", "1"), ("two.txt", "2"), ("three.txt", "3")],
+                                           orca=True, steps=[
+        key("alt+f"), focus(*DEVICE_LIST),
+        says("one.txt"),
+        key("Down"),
+        says("ql_doc.txt"),
+        key("Down"),
+        says("three.txt"),
+        key("Menu"),
+        focus("menu item", "Delete", window=""),
+        key("Escape"),
+        focus(*DEVICE_LIST),
+        says("three.txt"),
+        key("Delete"),
+        window("alert", "Confirm Delete"),
+        key("Return"),
+        focus(*DEVICE_LIST),
+        says("two.txt"),
+        key("F6"),
+        says("one.txt"),
+        key("Down"),
+        says("ql_doc.txt"),
     ]),
     "start_in_pc_list": dict(files=THREE, steps=[
         focus(*PC_LIST),
@@ -442,7 +488,7 @@ JOURNEYS = {
         key("Return"),
         focus(*DEVICE_LIST),
         selected(0),
-        ("gone_from_card_one_of", ["one.txt", "two.txt", "three.txt"]),
+        ("gone_from_card_one_of", ["one.txt", "ql_doc.txt", "two.txt", "three.txt"]),
         ("caret_on_remaining",),
     ]),
     "message_box_and_back": dict(card_files=[("one.txt", "1"), ("two.txt", "2")], steps=[
@@ -526,7 +572,7 @@ JOURNEYS = {
     # Escape in the folder chooser retrieves nothing and gives the focus back.
     "retrieve_escape_returns_focus": dict(card_files=[("NOTES/a.txt", "a"), ("NOTES/b.txt", "b")], steps=[
         key("alt+f"), item("ql_doc.txt"),
-        key("Down"), key("Down"), item("NOTES <folder>"),
+        key("Down"), item("NOTES <folder>"),
         key("Return"),
         heard("object:property-change:accessible-name", "table", "Quillet files in NOTES"),
         key("Down"), selected(1),
@@ -540,7 +586,7 @@ JOURNEYS = {
     # A folder that does not exist is refused with a message; the focus goes back to the folder box.
     "retrieve_invalid_folder": dict(card_files=[("NOTES/a.txt", "a"), ("NOTES/b.txt", "b")], steps=[
         key("alt+f"), item("ql_doc.txt"),
-        key("Down"), key("Down"), item("NOTES <folder>"),
+        key("Down"), item("NOTES <folder>"),
         key("Return"),
         heard("object:property-change:accessible-name", "table", "Quillet files in NOTES"),
         key("Down"), selected(1),
@@ -622,8 +668,7 @@ JOURNEYS = {
     "folders_are_said": dict(card_folders=["Books"], card_files=[("Books/ch1.txt", "c")], steps=[
         key("alt+f"), focus(*DEVICE_LIST),
         item("ql_doc.txt"),
-        # The first arrow takes the line the caret shows, the second moves on.
-        key("Down"), key("Down"),
+        key("Down"),
         item("Books <folder>"),
         key("Return"),
         heard("object:property-change:accessible-name", "table", "Quillet files in Books"),
@@ -977,6 +1022,14 @@ def run_step(p, step, log):
         except AssertionError:
             raise AssertionError("Orca never said %r; it said %r" % (text, p.orca.said()[-15:]))
         log.append("Orca says %r" % next(u for u in p.orca.said() if text in u))
+        return
+    if what == "says_once":
+        _, text, within = step
+        run_step(p, says(text), log)
+        pump(within)
+        spoken = [u for u in p.orca.said() if text in u]
+        if len(spoken) != 1:
+            raise AssertionError("Orca said %r %d times: %r" % (text, len(spoken), spoken))
         return
     if what == "never_says":
         _, text, within = step

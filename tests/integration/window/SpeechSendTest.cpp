@@ -3,7 +3,6 @@
 // leave nothing behind; the speed keys set the audio engine's rate.
 #include "WindowOnCard.h"
 
-#include <cstdlib>
 #include <algorithm>
 #include <cmath>
 
@@ -124,7 +123,8 @@ TEST_F(SpeechSendTest, ASentenceIsSpokenIntoAnMp3UnderTheDocumentsName) {
 // Speech made from text is plain speech: the user's time and pause
 // compression, meant for recordings, neither shorten its pauses nor speed it
 // up, and the pauses between sentences and paragraphs survive the pieces it
-// is spoken in. espeak-ng speaking the same text in one go is the measure.
+// is spoken in, on the engine's worker processes too. espeak-ng speaking the
+// same text in one go is the measure.
 TEST_F(SpeechSendTest, SpeechKeepsThePausesOfTheSameTextSpokenWhole) {
   std::string text;
   const char* const subjects[] = {"The river", "A small bird", "My neighbour", "The old clock", "Every morning the bus"};
@@ -139,15 +139,7 @@ TEST_F(SpeechSendTest, SpeechKeepsThePausesOfTheSameTextSpokenWhole) {
   window.Settings().CompressPauses = 1;
   window.Settings().CompressPausePercent = 90000;
   window.Settings().MinPauseMS = 100;
-  // Spoken in this process: the text handed on to worker processes still
-  // loses a pause or two at some joins, now and then (15 of 19 in about one
-  // run in four), a fault not yet mended; here the measure is steady.
-  const char* workers = std::getenv("TNE_WORKERS");
-  const std::string kept = workers ? workers : "";
-  setenv("TNE_WORKERS", "1", 1);
   SendAudio({PcFile("story.txt", text)});
-  if (workers) setenv("TNE_WORKERS", kept.c_str(), 1);
-  else unsetenv("TNE_WORKERS");
   ASSERT_TRUE(CardHas("story.mp3")) << ::testing::PrintToString(prompter.Texts());
 
   const std::string spoken = temp.Write("reference.txt", text + "\r\nEnd of file.");
@@ -162,6 +154,10 @@ TEST_F(SpeechSendTest, SpeechKeepsThePausesOfTheSameTextSpokenWhole) {
   const int pauses = CountPauses(OnCard("story.mp3"), 0.3);
   ASSERT_GE(expected, 15) << "a pause after most of the 20 sentences";
   EXPECT_GE(pauses * 10, expected * 8) << pauses << " pauses of 0.3 s or more, espeak-ng has " << expected;
+  // A paragraph's pause is longer than a sentence's, also where a piece ends the paragraph.
+  const int expectedLong = CountPauses(reference, 0.45), longPauses = CountPauses(OnCard("story.mp3"), 0.45);
+  ASSERT_GE(expectedLong, 4) << "a longer pause after each paragraph";
+  EXPECT_GE(longPauses, expectedLong) << longPauses << " pauses of 0.45 s or more, espeak-ng has " << expectedLong;
   // Spoken at the voice's own rate, not twice as fast.
   const double seconds = Measure(OnCard("story.mp3")).seconds, whole = Measure(reference).seconds;
   EXPECT_GT(seconds, whole * 0.85) << seconds << " s against " << whole << " s";

@@ -36,14 +36,17 @@ TEST(SpeechPiecesTest, CutsAfterSentencesThenSpacesThenAt512Characters) {
        {std::string(512, 'x'), std::string(512, 'x'), std::string(76, 'x')}},
       {"the last space of the first 512", words,
        {std::string(300, 'a') + " ", std::string(300, 'b') + " tail"}},
-      {"a question mark", "Is it here? Yes!\r\nIt is.", {"Is it here?", " Yes!", "\r\nIt is."}},
-      {"a decimal number stays whole", "Pi is 3.14 or so. Next", {"Pi is 3.14 or so.", " Next"}},
+      {"a question mark", "Is it here? Yes!\r\nIt is.", {"Is it here? ", "Yes!\r\n", "It is."}},
+      {"a decimal number stays whole", "Pi is 3.14 or so. Next", {"Pi is 3.14 or so. ", "Next"}},
       {"an abbreviation's inner stop stays", "Fruit, e.g. apples, grow. Yes",
-       {"Fruit, e.g.", " apples, grow.", " Yes"}},
-      {"a stop before a line feed", "one.\ntwo", {"one.", "\ntwo"}},
+       {"Fruit, e.g. ", "apples, grow. ", "Yes"}},
+      {"a stop before a line feed", "one.\ntwo", {"one.\n", "two"}},
+      // The blank line must end the paragraph's last piece: only there is
+      // the paragraph's longer pause heard.
+      {"a paragraph's blank line", "One.\r\n\r\nTwo.\n\nThree", {"One.\r\n\r\n", "Two.\n\n", "Three"}},
       {"a stop at the end of the text", "www.example.org.", {"www.example.org."}},
       {"a stop and no space: the whole text", "v1.2.3", {"v1.2.3"}},
-      {"the ending is its own piece", "Hello.\r\nEnd of file.", {"Hello.", "\r\nEnd of file."}},
+      {"the ending is its own piece", "Hello.\r\nEnd of file.", {"Hello.\r\n", "End of file."}},
   };
   for (const Case& c : cases) EXPECT_EQ(Pieces(c.text), c.pieces) << c.what;
 }
@@ -63,6 +66,9 @@ TEST(SpeechPiecesTest, CountsCharactersAndNeverSplitsOne) {
   std::string edge = std::string(511, 'y') + ". z";
   EXPECT_EQ(NextSpeechPiece(edge, 0), 512u);
   EXPECT_EQ(NextSpeechPiece(edge, 512), 2u);
+  // The spaces after a stop go with it only as far as the 512th character.
+  std::string spaced = std::string(510, 'y') + ".   z";
+  EXPECT_EQ(NextSpeechPiece(spaced, 0), 512u);
   EXPECT_EQ(NextSpeechPiece(edge, edge.size()), 0u);
 }
 
