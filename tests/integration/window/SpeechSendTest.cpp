@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "app/LibraryStartup.h"
 #include "components/audiotools/AudioDecoder.h"
 #include "resources/ids.h"
 
@@ -301,6 +303,65 @@ TEST_F(SpeechSendTest, SpeedKeysSetTheRateAndTheSettings) {
   for (int key : {res::ID_FASTER, res::ID_SLOWER, res::ID_NORMAL_SPEED}) window.OnCommand(key);
   EXPECT_EQ(prompter.Beeps(), 3);
   EXPECT_EQ(window.Settings().TSMScale, 100100) << "nothing changed";
+}
+
+
+// The real start-up steps, but the synthesiser's library cannot be loaded.
+// The window it serves is made after it, so the real steps bind on first use.
+class WithoutSpeech : public app::StartupComponents {
+ public:
+  app::CQLUI* window = nullptr;
+
+  bool LoadDeviceLibrary(int& missingEntry) override { return Real().LoadDeviceLibrary(missingEntry); }
+  bool InitializeDevice() override { return Real().InitializeDevice(); }
+  bool CreateBrailleTranslator() override { return Real().CreateBrailleTranslator(); }
+  bool SetBrailleTable(const std::string& tablePath) override { return Real().SetBrailleTable(tablePath); }
+  void ReleaseBrailleTranslator() override { Real().ReleaseBrailleTranslator(); }
+  bool CreateAudioEngine() override { return Real().CreateAudioEngine(); }
+  bool StartAudioTransport() override { return Real().StartAudioTransport(); }
+  bool LoadSpeech() override { return false; }
+  uint32_t StartSpeech() override { return 1; }
+  void SpeechStarted() override {}
+  void SetAudioWorkingFolder(const std::string& folder) override { Real().SetAudioWorkingFolder(folder); }
+  uint32_t IsConnected() override { return Real().IsConnected(); }
+  int DeviceErrorNumber() override { return Real().DeviceErrorNumber(); }
+
+ private:
+  app::LibraryStartup& Real() {
+    if (!real_) real_ = std::make_unique<app::LibraryStartup>(window->Device(), window->Engines(), nullptr);
+    return *real_;
+  }
+  std::unique_ptr<app::LibraryStartup> real_;
+};
+
+// Without the synthesiser the program still starts and sends; Send Audio
+// says, for its document, that the synthesiser is missing, and sends nothing.
+TEST_F(SpeechSendTest, WithoutTheSynthesiserSendAudioSaysSoAndAPlainSendStillWorks) {
+  WithoutSpeech startup;
+  core::ScriptedPrompter told;
+  app::CQLUI noSpeech(utilities, told, &startup);
+  startup.window = &noSpeech;
+  testing_support::FakeView paper;
+  noSpeech.SetView(&paper);
+  noSpeech.Settings().Load(store, utilities.GetTempFolder());
+  ASSERT_TRUE(noSpeech.InitializeComponents()) << ::testing::PrintToString(told.Texts());
+  ASSERT_TRUE(noSpeech.IsConnected());
+  told.Clear();
+
+  const std::string story = PcFile("story.txt", "A short story.\n");
+  told.Answer(core::PromptResult::Ok);
+  paper.pcSelection = {story};
+  noSpeech.OnCommand(res::ID_SEND_AUDIO);
+  ASSERT_EQ(told.Texts().size(), 1u) << ::testing::PrintToString(told.Texts());
+  EXPECT_EQ(told.Texts()[0], "The speech synthesizer TNE is not available.\n\nUnable to load TNE.");
+  EXPECT_FALSE(CardHas("story.mp3"));
+
+  told.Clear();
+  paper.pcSelection = {story};
+  noSpeech.SendSelection();
+  EXPECT_TRUE(noSpeech.SendOrQueueBatch(true, false, false, false, nullptr)) << ::testing::PrintToString(told.Texts());
+  EXPECT_TRUE(CardHas("story.txt"));
+  EXPECT_TRUE(told.Texts().empty()) << ::testing::PrintToString(told.Texts());
 }
 
 }  // namespace
