@@ -59,6 +59,32 @@ int main(int argc, char** argv) {
   std::printf("%-28s %7.2f s | ratio to cp -r + sync %5.2f (every copy read back; exit code %d)\n",
               "ql /q /noprogress /verify", verified, verified / refs.copySync, verifyCode);
 
+  // The fixed cost of a send: one small text, against `cp` + `sync` of it.
+  // What ql spends before and after the copy (start, the device library,
+  // the batch's flush) is the difference.
+  {
+    const fs::path one = work / "one.txt";
+    std::ofstream(one) << "A short note.\n";
+    double quiet = 1e9, copy = 1e9;
+    int oneCode = 0;
+    for (int round = 0; round < 10; ++round) {
+      const std::string name = "card-one-" + std::to_string(round);
+      NewCard(kStage, work, name);
+      Run({"sync"});
+      auto start = std::chrono::steady_clock::now();
+      oneCode = std::max(oneCode, Run({kStage + "/ql", "/q", "/noprogress", one.string()}));
+      quiet = std::min(quiet, Seconds(start));
+      start = std::chrono::steady_clock::now();
+      Run({"cp", one.string(), (work / name / "copy.txt").string()});
+      Run({"sync"});
+      copy = std::min(copy, Seconds(start));
+      fs::remove_all(work / name);
+    }
+    std::printf("ql /q /noprogress one.txt    %7.1f ms | cp + sync %5.1f ms | ratio %5.2f | fixed cost %5.1f ms "
+                "(goal <= 30 ms; exit code %d)\n",
+                quiet * 1000, copy * 1000, quiet / copy, (quiet - copy) * 1000, oneCode);
+  }
+
   const uint64_t streamSize = small ? (128ull << 20) : (1ull << 30);
   for (const char* kind : {"mp3", "txt"}) {
     const fs::path big = work / (std::string("big.") + kind);
