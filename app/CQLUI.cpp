@@ -121,8 +121,12 @@ void CQLUI::SetWorkThread(core::WorkThread* work) {
 }
 
 void CQLUI::RunJob(const std::function<void()>& job) {
-  if (work_) work_->Run(job);
-  else job();
+  if (!work_ || work_->JobRunning()) {
+    job();
+    return;
+  }
+  work_->Run(job);
+  if (closeAsked_.exchange(false) && view_) view_->CloseWindow();
 }
 
 void CQLUI::OnWindow(const std::function<void()>& step) {

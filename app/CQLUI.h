@@ -112,7 +112,12 @@ class CQLUI {
   // A request to end the program (SIGTERM, SIGINT): a running gathering or
   // batch stops at the next file or progress event, as after Cancel.
   void SetStopSignal(const std::atomic<bool>* stop) { stopSignal_ = stop; }
-  bool StopRequested() const { return stopSignal_ && stopSignal_->load(); }
+  bool StopRequested() const { return closeAsked_.load() || (stopSignal_ && stopSignal_->load()); }
+  // True while long work runs on the worker.
+  bool JobRunning() const { return work_ && work_->JobRunning(); }
+  // The window is closed during a job: the job stops at its next step and
+  // the window closes (saving as ever) once it has.
+  void CloseAfterJob() { closeAsked_ = true; }
 
   // The start-up sequence that binds and starts the components and looks
   // for the device. Every message here goes straight to the user.
@@ -476,6 +481,7 @@ class CQLUI {
   // so a second file under one device name is asked about.
   std::map<std::string, std::string> batchTargets_;
   const std::atomic<bool>* stopSignal_ = nullptr;
+  std::atomic<bool> closeAsked_{false};
   ProgressFactory* progressFactory_ = nullptr;
   ThreadedProgressFactory threadedProgress_;
   core::WorkThread* work_ = nullptr;

@@ -337,7 +337,15 @@ void MainWindow::BindEvents() {
   Bind(wxEVT_MENU, &MainWindow::OnCommand, this);
   Bind(wxEVT_TIMER, &MainWindow::OnTimer, this, 1);
   // Alt+F4 and the window manager's close button end the run as Close does (Favorites saved).
-  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { CloseWindow(); });
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+    // During a send the window closes once the send has stopped, at its next step.
+    if (controller_.JobRunning() && event.CanVeto()) {
+      controller_.CloseAfterJob();
+      event.Veto();
+      return;
+    }
+    CloseWindow();
+  });
   deviceList_->Bind(wxEVT_CONTEXT_MENU, &MainWindow::OnDeviceListContextMenu, this);
   deviceList_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { controller_.OpenSelectedFolder(); });
   deviceList_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { controller_.OnDeviceSelectionChanged(); });

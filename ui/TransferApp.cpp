@@ -57,7 +57,8 @@ class TerminationWatch {
       if (dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
       else dialog->Hide();
     }
-    if (frame_.IsModal()) frame_.CloseWindow();
+    // A running job sees the request at its next step; the window closes after it.
+    if (frame_.IsModal() && !window_.JobRunning()) frame_.CloseWindow();
     if (deadline_.Time() > 1500) std::_Exit(0);
   }
 
