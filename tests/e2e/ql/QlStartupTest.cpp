@@ -58,18 +58,6 @@ TEST(QlStartupTest, EachStartFailureShowsItsMessageAndEndsWithOne) {
                                     std::filesystem::copy_options::overwrite_existing);
        },
        "Unable to load DvLink.dll.\\nplease reinstall the program.\\n\\nFunction number = 0"},
-      {"no speech engine",
-       [](const std::string& program, QlSandbox&) { std::filesystem::remove(program + "/common/ovr/bin/tne.so"); },
-       "Unable to load TNE."},
-      {"no audio engine",
-       [](const std::string& program, QlSandbox&) { std::filesystem::remove(program + "/common/ovr/bin/murmex.so"); },
-       "Unable to start Murmex."},
-      {"no braille translator",
-       [](const std::string& program, QlSandbox&) { std::filesystem::remove(program + "/common/ovr/bin/qbx.so"); },
-       "Unable to start the QBX braille translator."},
-      {"no braille table",
-       [](const std::string& program, QlSandbox&) { std::filesystem::remove(program + "/common/ovr/bin/qbxusrev.bin"); },
-       "Unable to set braille translation table."},
       {"a device of another maker",
        [](const std::string&, QlSandbox& box) { box.AttachCard({"--maker", "Other"}); },
        "This software only operates with the Quillet device."},
@@ -83,6 +71,24 @@ TEST(QlStartupTest, EachStartFailureShowsItsMessageAndEndsWithOne) {
     EXPECT_EQ(box.Log(), "message: Quillet Transfer|" + c.message + "\nanswer: ok\n");
     std::filesystem::remove(box.Dir() / "prompts.log");
     EXPECT_EQ(box.Run({"/init"}), 0) << "the init run ends with 0 all the same";
+  }
+}
+
+// The engines start when first needed: without one of them the program
+// starts and a plain send goes through, with no message (Send Audio names a
+// missing synthesiser where it is asked for; the window tests show that).
+TEST(QlStartupTest, AMissingEngineStopsNeitherTheStartNorAPlainSend) {
+  const char* const missing[] = {"tne.so", "murmex.so", "qbx.so", "qbxusrev.bin"};
+  for (const char* file : missing) {
+    SCOPED_TRACE(file);
+    QlSandbox box;
+    std::string program = box.CopyProgramFolder();
+    std::filesystem::remove(program + "/common/ovr/bin/" + file);
+    std::string card = box.AttachCard();
+    const std::string note = box.Dir().Write("pc/note.txt", "A note.\n");
+    EXPECT_EQ(box.Run({"/q", note}), 0);
+    EXPECT_EQ(box.Log(), "");
+    EXPECT_TRUE(std::filesystem::exists(card + "/note.txt"));
   }
 }
 
