@@ -387,8 +387,10 @@ class CQLUI {
   int SendTalkingBook(const std::string& source, const std::string& deviceFolder, send::SendOptions& options,
                       bool& sent);
   // Speaks a document into a ".wav" in a private folder of the temporary
-  // folder; empty on failure or cancel (then `cancelled` says which).
-  std::string ConvertToSpeech(const std::string& source, send::SendOptions& options, bool& cancelled);
+  // folder; empty on failure or cancel (then `cancelled` says which), with
+  // `refusal` saying why when the file's reader refused it (a password, no text).
+  std::string ConvertToSpeech(const std::string& source, send::SendOptions& options, bool& cancelled,
+                              std::string& refusal);
   bool ChooseAudioRange(const std::string& source, const std::string& devicePath, int32_t& start, int32_t& end);
   std::vector<int> SelectedRealLines() const;
   void SendSelectionFromWindow();

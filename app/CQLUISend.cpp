@@ -437,11 +437,16 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
                    : 1;
       }
       bool cancelled = false;
-      std::string wav = ConvertToSpeech(source, options, cancelled);
+      std::string refusal;
+      std::string wav = ConvertToSpeech(source, options, cancelled, refusal);
       if (wav.empty()) {
         if (cancelled) return 0;
+        // One box: why the file was refused where that is known.
         core::PromptOptions box = core::PromptOptions().Buttons(core::PromptButtons::OkCancel);
-        return ShowMessage("Error converting text to audio.", box) == core::PromptResult::Cancel ? 0 : 1;
+        return ShowMessage(refusal.empty() ? "Error converting text to audio." : refusal, box) ==
+                       core::PromptResult::Cancel
+                   ? 0
+                   : 1;
       }
       send::MarkAsSpeechFromText(options);
       speechFile.Hold(wav);
@@ -527,11 +532,17 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
   return 1;
 }
 
-std::string CQLUI::ConvertToSpeech(const std::string& source, send::SendOptions& options, bool& cancelled) {
+std::string CQLUI::ConvertToSpeech(const std::string& source, send::SendOptions& options, bool& cancelled,
+                                   std::string& refusal) {
   cancelled = false;
-  send::TextPreparation preparation(utilities_.GetProgramFolder(), [this](const std::string& text) { ShowMessage(text); });
+  std::string told;
+  send::TextPreparation preparation(utilities_.GetProgramFolder(), [&told](const std::string& text) { told = text; });
   std::string text;
-  if (!preparation.ReadFilteredText(source, &options.record, text)) return {};
+  if (!preparation.ReadFilteredText(source, &options.record, text)) {
+    refusal = told;
+    return {};
+  }
+  if (!told.empty()) ShowMessage(told);  // the text was cut, and is spoken as far as it goes
   text += send::kSpeechEnding;
 
   // The recording is made in a fresh private folder inside the temporary

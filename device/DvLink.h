@@ -71,12 +71,15 @@
  *    DV_SECTION_MARK (the byte 0x1D, "group separator") as the first byte of
  *    that line; the rest of the line is the section's heading as written. Any
  *    0x1D in the source is removed, so only markers start sections.
- *  - ".doc", ".docx", ".rtf", ".htm", ".html": documents, read by the filter
- *    plug-in CvWord.so in the library's own folder (device/FilterPlugin.h)
- *    and stored as a ".txt" is, with the same paragraphs and section
- *    markers. The caller names the file on the device; the program gives a
- *    converted document the extension ".txt". A document the filter cannot
- *    read fails with error 2 and leaves nothing on the card.
+ *  - Documents: ".doc", ".docx", ".rtf", ".htm", ".html" (CvWord.so),
+ *    ".odt", ".fodt" (CvOdt.so), ".epub" (CvEpub.so), ".pdf" (CvPdf.so),
+ *    ".md", ".markdown" (CvMarkdown.so), extensions in any case: read by the
+ *    filter plug-in of their kind in the library's own folder
+ *    (device/FilterPlugin.h) and stored as a ".txt" is, with the same
+ *    paragraphs and section markers. The caller names the file on the
+ *    device; the program gives a converted document the extension ".txt".
+ *    A document the filter cannot read fails with error 2 and leaves nothing
+ *    on the card.
  *  - ".brf", ".brl": braille, stored byte for byte.
  *  - ".mp3", ".mp2", ".mpg", ".wav": audio, stored as it is.
  *  - ".aa": a protected audio book; the byte range start .. start + length of

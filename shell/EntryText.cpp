@@ -6,12 +6,15 @@ const std::vector<std::string> kBrailleTypes = {"text/x-brf", "text/x-brl"};
 
 namespace {
 
-// What the program takes from a file manager: braille, text, documents,
-// web pages, audio and protected audio books.
+// What the program takes from a file manager: braille, text, documents
+// (word-processor files, OpenDocument texts, EPUB books, PDF documents,
+// Markdown notes), web pages, audio and protected audio books.
 const char* const kAcceptedTypes =
     "text/x-brf;text/x-brl;text/plain;text/html;application/msword;"
     "application/vnd.openxmlformats-officedocument.wordprocessingml.document;"
-    "application/rtf;text/rtf;audio/mpeg;audio/x-wav;audio/vnd.wave;video/mpeg;"
+    "application/rtf;text/rtf;application/vnd.oasis.opendocument.text;"
+    "application/vnd.oasis.opendocument.text-flat-xml;application/epub+zip;application/pdf;"
+    "text/markdown;text/x-markdown;audio/mpeg;audio/x-wav;audio/vnd.wave;video/mpeg;"
     "audio/x-pn-audibleaudio;";
 
 std::string DoublePercent(const std::string& text) {

@@ -1,8 +1,12 @@
 #include "EpubText.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <map>
 #include <pugixml.hpp>
 #include <string_view>
+#include <vector>
 
 #include "HtmlText.h"
 #include "ZipPackage.h"
@@ -57,6 +61,139 @@ bool ProtectedAgainstCopying(const ZipPackage& package) {
   return false;
 }
 
+// A node's text with its runs of white space made one blank.
+std::string NodeText(const pugi::xml_node& n) {
+  struct Collect : pugi::xml_tree_walker {
+    std::string text;
+    bool blank = false;
+    bool for_each(pugi::xml_node& c) override {
+      if (c.type() != pugi::node_pcdata && c.type() != pugi::node_cdata) return true;
+      for (const char* v = c.value(); *v; ++v) {
+        if (*v == ' ' || *v == '\t' || *v == '\n' || *v == '\r') {
+          blank = !text.empty();
+        } else {
+          if (blank) text += ' ';
+          blank = false;
+          text += *v;
+        }
+      }
+      return true;
+    }
+  } collect;
+  pugi::xml_node copy = n;
+  copy.traverse(collect);
+  return collect.text;
+}
+
+// The headings of the book's navigation document (the table of contents of
+// EPUB 3, else the NCX of EPUB 2), by the part each leads to, in the
+// navigation's order.
+using NavHeadings = std::map<std::string, std::vector<std::string>>;
+
+void AddHeading(NavHeadings& headings, const std::string& navPart, std::string_view href, std::string label) {
+  const std::string target(href.substr(0, href.find('#')));
+  if (target.empty() || label.empty()) return;
+  const std::string part = ResolvePartName(navPart, target);
+  if (!part.empty()) headings[part].push_back(std::move(label));
+}
+
+NavHeadings ReadNavigation(const ZipPackage& package, const pugi::xml_node& manifest, const pugi::xml_node& spine,
+                           const std::string& packagePath) {
+  NavHeadings headings;
+  std::string navPart, ncxPart;
+  const std::string_view ncxId = spine.attribute("toc").as_string();
+  for (pugi::xml_node item = manifest.first_child(); item; item = item.next_sibling()) {
+    if (LocalName(item) != "item") continue;
+    const std::string properties = " " + std::string(item.attribute("properties").as_string()) + " ";
+    if (navPart.empty() && properties.find(" nav ") != std::string::npos)
+      navPart = ResolvePartName(packagePath, item.attribute("href").as_string());
+    if (!ncxId.empty() && ncxId == item.attribute("id").as_string())
+      ncxPart = ResolvePartName(packagePath, item.attribute("href").as_string());
+  }
+  std::string bytes;
+  pugi::xml_document doc;
+  if (!navPart.empty() && package.Read(navPart, bytes) == ZipPackage::Part::Read &&
+      doc.load_buffer_inplace(bytes.data(), bytes.size())) {
+    // The table of contents, not the landmarks or the list of pages.
+    const pugi::xml_node toc = doc.find_node([](const pugi::xml_node& n) {
+      if (n.type() != pugi::node_element || LocalName(n) != "nav") return false;
+      for (const pugi::xml_attribute& a : n.attributes()) {
+        const std::string_view name = a.name(), value = a.as_string();
+        if ((name == "epub:type" || name == "role") && value.find("toc") != std::string_view::npos) return true;
+      }
+      return false;
+    });
+    if (toc) {
+      struct Links : pugi::xml_tree_walker {
+        NavHeadings* headings;
+        const std::string* navPart;
+        bool for_each(pugi::xml_node& n) override {
+          if (n.type() == pugi::node_element && LocalName(n) == "a")
+            AddHeading(*headings, *navPart, n.attribute("href").as_string(), NodeText(n));
+          return true;
+        }
+      } links;
+      links.headings = &headings;
+      links.navPart = &navPart;
+      pugi::xml_node walked = toc;
+      walked.traverse(links);
+      if (!headings.empty()) return headings;
+    }
+  }
+  if (ncxPart.empty() || package.Read(ncxPart, bytes) != ZipPackage::Part::Read ||
+      !doc.load_buffer_inplace(bytes.data(), bytes.size()))
+    return headings;
+  struct Points : pugi::xml_tree_walker {
+    NavHeadings* headings;
+    const std::string* ncxPart;
+    bool for_each(pugi::xml_node& n) override {
+      if (n.type() == pugi::node_element && LocalName(n) == "navPoint")
+        AddHeading(*headings, *ncxPart, Child(n, "content").attribute("src").as_string(),
+                   NodeText(Child(Child(n, "navLabel"), "text")));
+      return true;
+    }
+  } points;
+  points.headings = &headings;
+  points.ncxPart = &ncxPart;
+  doc.traverse(points);
+  return headings;
+}
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// The headings that lead to a chapter but that no line of its text begins
+// with as a word of its own ("Chapter 1" begins "Chapter 1: The Mill", not
+// "Chapter 10"; letters compared without regard to case): a heading set as
+// a picture, a title only the navigation names. The lines are sorted once,
+// so a long table of contents costs no more than a search for each heading.
+std::vector<std::string> MissingHeadings(const std::vector<std::string>& headings, const std::string& chapterText) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < chapterText.size();) {
+    size_t end = chapterText.find('\n', start);
+    if (end == std::string::npos) end = chapterText.size();
+    if (end > start) lines.push_back(Lower(std::string_view(chapterText).substr(start, end - start)));
+    start = end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  std::vector<std::string> missing;
+  for (const std::string& heading : headings) {
+    const std::string key = Lower(heading);
+    bool found = false;
+    // Lines that begin with the heading follow one another in sorted order;
+    // a few are enough to see whether one has it as a word of its own.
+    auto line = std::lower_bound(lines.begin(), lines.end(), key);
+    for (int seen = 0; !found && seen < 64 && line != lines.end() && line->compare(0, key.size(), key) == 0;
+         ++seen, ++line)
+      found = line->size() == key.size() || !std::isalnum(static_cast<unsigned char>((*line)[key.size()]));
+    if (!found) missing.push_back(heading);
+  }
+  return missing;
+}
+
 bool Refuse(int32_t& reason, int32_t why) {
   reason = why;
   return false;
@@ -104,6 +241,7 @@ bool ReadBook(const ZipPackage& package, TextBuilder& out, int32_t& reason) {
     out.Words(title.child_value());
     out.ParagraphBreak();
   }
+  const NavHeadings headings = ReadNavigation(package, manifest, spine, packagePath);
   size_t chapters = 0;
   uint64_t unpacked = 0;
   bool anyChapter = false;
@@ -124,7 +262,20 @@ bool ReadBook(const ZipPackage& package, TextBuilder& out, int32_t& reason) {
     unpacked += page.size();
     if (unpacked > kMaxBookBytes) return Refuse(reason, FILTER_REASON_TOO_BIG);
     out.ParagraphBreak();
-    if (HtmlToText(page, out)) anyChapter = true;
+    const auto headed = headings.find(found->second.part);
+    if (headed == headings.end()) {
+      if (HtmlToText(page, out)) anyChapter = true;
+    } else {
+      // Each heading the navigation leads here starts a line of its own, so
+      // that section markers find the book's chapters.
+      TextBuilder chapter(SIZE_MAX);
+      if (HtmlToText(page, chapter)) anyChapter = true;
+      for (const std::string& heading : MissingHeadings(headed->second, chapter.Text())) {
+        out.Words(heading);
+        out.ParagraphBreak();
+      }
+      out.Literal(chapter.Text());
+    }
     out.ParagraphBreak();
   }
   if (!anyChapter) return Refuse(reason, FILTER_REASON_DAMAGED);

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <poppler-page.h>
+
+#include <ErrorCodes.h>
+#include <GlobalParams.h>
+#include <PDFDoc.h>
+#include <TextOutputDev.h>
 
 #include "PdfLayout.h"
 #include "PdfText.h"
@@ -20,19 +22,13 @@ namespace {
 // pressing the whole machine.
 constexpr rlim_t kMemoryBound = 2ull << 30;
 
-// poppler's own conversion opens iconv for every word, which costs more
-// than reading the page: UTF-16 to UTF-8 is done here.
-std::string Utf8(const poppler::ustring& text) {
+// A word's characters (UCS-4 as the text device finds them) in UTF-8.
+std::string Utf8(const Unicode* text, int length) {
   std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
+  out.reserve(static_cast<size_t>(length));
+  for (int i = 0; i < length; ++i) {
     uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;  // half a pair
-    }
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
     if (c < 0x80) {
       out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -54,24 +50,33 @@ std::string Utf8(const poppler::ustring& text) {
 
 }  // namespace
 
+// poppler's own text device, the one pdftotext uses, gives the words of
+// each page in reading order; the words are taken straight from it (a
+// wrapper that also measures every character costs more than the reading).
 PdfExit ExtractPdfText(const std::string& path, TextBuilder& out) {
-  poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr);
-  std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path));
-  if (!doc) return kPdfUnreadable;
-  if (doc->is_locked()) return kPdfPassword;
+  setErrorCallback([](ErrorCategory, Goffset, const char*) {});
+  if (!globalParams) globalParams = std::make_unique<GlobalParams>();
+  PDFDoc doc(std::make_unique<GooString>(path));
+  if (!doc.isOk()) return doc.getErrorCode() == errEncrypted ? kPdfPassword : kPdfUnreadable;
+  TextOutputDev device(nullptr, false, 0, false, false);
+  if (!device.isOk()) return kPdfUnreadable;
   std::vector<PdfPage> pages;
   bool anyText = false;
-  const int count = doc->pages();
-  for (int i = 0; i < count; ++i) {
-    std::unique_ptr<poppler::page> page(doc->create_page(i));
+  const int count = doc.getNumPages();
+  pages.reserve(static_cast<size_t>(std::max(count, 0)));
+  for (int i = 1; i <= count; ++i) {
     pages.emplace_back();
-    if (!page) continue;
-    for (const poppler::text_box& box : page->text_list()) {
-      const poppler::rectf r = box.bbox();
-      PdfWord word{Utf8(box.text()), r.left(), r.top(), r.right(), r.bottom(), box.has_space_after()};
-      for (char c : word.text)
-        if (c != ' ') anyText = true;
-      pages.back().push_back(std::move(word));
+    doc.displayPage(&device, i, 72, 72, 0, false, true, false);
+    const std::unique_ptr<TextWordList> words = device.makeWordList();
+    if (!words) continue;
+    PdfPage& page = pages.back();
+    page.reserve(static_cast<size_t>(words->getLength()));
+    for (int w = 0; w < words->getLength(); ++w) {
+      const TextWord* word = words->get(w);
+      PdfWord pdfWord{Utf8(word->getChar(0), word->getLength()), 0, 0, 0, 0, word->getSpaceAfter()};
+      word->getBBox(&pdfWord.left, &pdfWord.top, &pdfWord.right, &pdfWord.bottom);
+      if (!anyText && pdfWord.text.find_first_not_of(' ') != std::string::npos) anyText = true;
+      page.push_back(std::move(pdfWord));
     }
   }
   if (!anyText) return kPdfNoText;

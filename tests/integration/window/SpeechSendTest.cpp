@@ -238,18 +238,26 @@ TEST_F(SpeechSendTest, AnEpubBookAndAPdfAreSpokenIntoRecordings) {
   EXPECT_TRUE(TempLeftovers().empty()) << ::testing::PrintToString(TempLeftovers());
 }
 
-// A PDF behind a password cannot be spoken: the user hears why.
-TEST_F(SpeechSendTest, APdfBehindAPasswordSaysSoAndLeavesNothing) {
-  const std::string letter = temp / "pc/secret.pdf";
-  fs::create_directories(temp / "pc");
-  fs::copy_file(std::string(QUILLET_SOURCE_DIR) + "/tests/fixtures/documents/letter-password.pdf", letter);
-  prompter.Answer(core::PromptResult::Cancel);
-  SendAudio({letter});
-  const std::vector<std::string> said = prompter.Texts();
-  ASSERT_FALSE(said.empty());
-  EXPECT_NE(said[0].find("'" + letter + "' is protected by a password"), std::string::npos) << said[0];
-  EXPECT_EQ(CardFiles(), std::vector<std::string>{});
-  EXPECT_TRUE(fs::exists(letter));
+// A PDF behind a password cannot be spoken: the user hears why in one box,
+// whose Cancel stops the batch and whose OK goes on with the next file.
+TEST_F(SpeechSendTest, APdfBehindAPasswordSaysSoInOneBox) {
+  for (const core::PromptResult answer : {core::PromptResult::Cancel, core::PromptResult::Ok}) {
+    SCOPED_TRACE(answer == core::PromptResult::Cancel ? "Cancel" : "OK");
+    const std::string letter = temp / "pc/secret.pdf";
+    fs::create_directories(temp / "pc");
+    fs::copy_file(std::string(QUILLET_SOURCE_DIR) + "/tests/fixtures/documents/letter-password.pdf", letter,
+                  fs::copy_options::overwrite_existing);
+    const std::string next = PcFile("next.txt", "Spoken after the letter.");
+    prompter.Clear();
+    prompter.Answer(answer);
+    SendAudio({letter, next});
+    const std::vector<std::string> said = prompter.Texts();
+    ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+    EXPECT_NE(said[0].find("'" + letter + "' is protected by a password"), std::string::npos) << said[0];
+    EXPECT_FALSE(CardHas("secret.mp3"));
+    EXPECT_EQ(CardHas("next.mp3"), answer == core::PromptResult::Ok);
+    EXPECT_TRUE(fs::exists(letter));
+  }
 }
 
 TEST_F(SpeechSendTest, SendAudioWithoutTheQuilletSaysSoAndQueuesNothing) {

@@ -180,6 +180,62 @@ TEST(EpubTextTest, TheTitleThenTheChaptersInTheSpinesOrder) {
   EXPECT_EQ(ReadEpub(temp, fonts), "\xC3\x89t\xC3\xA9 \xC3\xA0 Li\xC3\xA8ge\n\nReadable.");
 }
 
+// The chapters the navigation names start lines of their own, so that
+// section markers ("Chapter") find them: a heading the chapter's text does
+// not show (a picture, a title only the navigation gives) opens the
+// chapter; one the text already begins a line with is not repeated.
+TEST(EpubTextTest, NavigationHeadingsStartLinesOfTheirOwn) {
+  TempDir temp;
+  const std::vector<std::pair<std::string, std::string>> chapters = {
+      {"a.xhtml", Chapter("<h1><img src=\"one.png\" alt=\"\"/></h1><p>The wheel turned.</p>")},
+      {"b.xhtml", Chapter("<h1>chapter 2</h1><p>Chapter 10 is later.</p><h2 id=\"g\">Prices at the gate</h2>"
+                          "<p>Flour.</p>")},
+      {"c.xhtml", Chapter("<p>Chapter 10 and after.</p>")}};
+  // A book with this navigation part, named in the manifest as `item`.
+  const auto withNavigation = [&](const std::string& item, const std::string& part, const std::string& nav) {
+    auto parts = Book(chapters, {{part, nav}});
+    std::string& opf = parts[2].second;
+    opf.insert(opf.find("</manifest>"), item);
+    return parts;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> parts;
+  };
+  const std::vector<Case> cases = {
+      {"EPUB 3 navigation document",
+       withNavigation(
+           "<item id=\"nav\" href=\"nav/toc.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>",
+           "OPS/nav/toc.xhtml",
+           "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\" "
+           "xmlns:epub=\"http://www.idpf.org/2007/ops\"><body>"
+           "<nav epub:type=\"landmarks\"><ol><li><a href=\"../a.xhtml\">Cover</a></li></ol></nav>"
+           "<nav epub:type=\"toc\"><ol><li><a href=\"../a.xhtml\">Chapter  1:\n The <em>Mill</em></a></li>"
+           "<li><a href=\"../b.xhtml#top\">Chapter 2</a><ol><li><a href=\"../b.xhtml#g\">Prices</a></li></ol></li>"
+           "<li><a href=\"../c.xhtml\">Chapter 1</a></li><li><a href=\"#here\">Contents</a></li></ol></nav>"
+           "</body></html>")},
+      {"EPUB 2 NCX", [&] {
+         auto parts = withNavigation(
+             "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>", "OPS/toc.ncx",
+             "<?xml version=\"1.0\"?><ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\"><navMap>"
+             "<navPoint id=\"p1\"><navLabel><text>Chapter 1: The Mill</text></navLabel><content src=\"a.xhtml\"/>"
+             "</navPoint><navPoint id=\"p2\"><navLabel><text>Chapter 2</text></navLabel>"
+             "<content src=\"b.xhtml#top\"/><navPoint id=\"p3\"><navLabel><text>Prices</text></navLabel>"
+             "<content src=\"b.xhtml#g\"/></navPoint></navPoint><navPoint id=\"p4\"><navLabel><text>Chapter 1"
+             "</text></navLabel><content src=\"c.xhtml\"/></navPoint></navMap></ncx>");
+         std::string& opf = parts[2].second;
+         opf.replace(opf.find("<spine>"), 7, "<spine toc=\"ncx\">");
+         return parts;
+       }()},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadEpub(temp, c.parts),
+              "\xC3\x89t\xC3\xA9 \xC3\xA0 Li\xC3\xA8ge\n\nChapter 1: The Mill\n\nThe wheel turned.\n\nchapter 2\n\n"
+              "Chapter 10 is later.\n\nPrices at the gate\n\nFlour.\n\nChapter 1\n\nChapter 10 and after.")
+        << c.what;
+  }
+}
+
 TEST(EpubTextTest, RefusalsSayWhy) {
   TempDir temp;
   const std::string aes =

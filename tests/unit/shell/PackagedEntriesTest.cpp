@@ -3,6 +3,7 @@
 // so a packaged and a per-user program behave alike on the desktop.
 #include <gtest/gtest.h>
 
+#include <gio/gio.h>
 #include <glib.h>
 
 #include <string>
@@ -53,6 +54,24 @@ TEST(PackagedEntries, SayWhatThePerUserEntriesSay) {
   EXPECT_EQ(Value(app, "Desktop Entry", "Icon"), "quillet-transfer");
   EXPECT_EQ(Value(TempDir::Read(desktop + "quillet-launcher.desktop"), "Desktop Entry", "Exec"), "qll");
   EXPECT_EQ(app.find(shell::kGeneratedMarker), std::string::npos);
+}
+
+// A file manager offers the program for a file only when the entry names
+// the file's own type: every kind of document the program reads is named,
+// as the desktop's type database sees its files.
+TEST(PackagedEntries, NameTheTypeOfEveryDocumentTheProgramReads) {
+  const std::string types = ";" + Value(shell::ApplicationEntryText("/opt/ql/ql"), "Desktop Entry", "MimeType");
+  for (const char* name : {"report.odt", "REPORT.ODT", "report.fodt", "book.epub", "letter.pdf", "notes.md",
+                           "notes.markdown", "report.docx", "letter.doc", "letter.rtf", "page.html"}) {
+    gboolean uncertain = FALSE;
+    gchar* guessed = g_content_type_guess(name, nullptr, 0, &uncertain);
+    gchar* mime = g_content_type_get_mime_type(guessed);
+    const std::string type = mime ? mime : "";
+    g_free(mime);
+    g_free(guessed);
+    ASSERT_FALSE(type.empty() || type == "application/octet-stream") << name << ": the type database knows it";
+    EXPECT_NE(types.find(";" + type + ";"), std::string::npos) << name << " is " << type << "; listed: " << types;
+  }
 }
 
 TEST(PackagedEntries, APerUserEntryShowsTheIconBesideItsProgram) {
