@@ -257,7 +257,7 @@ void CQLUI::CheckDeviceConnection() {
   // A change while a dialog, a message box or a send holds the window waits
   // for the timer; it is never handled inside that work. After a firmware
   // update the removal is handled at once.
-  if (view_ && !IsReady() && !awaitingDisconnection_) {
+  if (view_ && !IsReady() && !AwaitingDisconnection()) {
     deviceCheckDeferred_ = true;
     return;
   }
@@ -269,7 +269,7 @@ void CQLUI::CheckDeviceConnection() {
     return;
   }
   OnDeviceDisconnected(false, startupDeviceHandle_ != 0);
-  if (awaitingDisconnection_ && dialogs_) {
+  if (AwaitingDisconnection() && dialogs_) {
     // The notice closes first; AwaitDisconnect then ends the program once
     // its dialog is gone, so no window is closed from inside that dialog.
     dialogs_->CloseDisconnectNotice();
@@ -296,7 +296,7 @@ void CQLUI::IdleTick() {
   // 120 ticks of 500 milliseconds: one minute without a key or a move.
   if (++idleTicks_ < 120) return;
   idleTicks_ = 0;
-  const bool previewWasPlaying = preview_.IsPlaying();
+  const bool previewWasPlaying = preview_.Player().IsPlaying();
   MurmexEngine* engine = AudioEngine();
   int32_t rate = 100;
   bool haveRate = engine && engine->GetRate(&rate) >= 0;
@@ -304,7 +304,7 @@ void CQLUI::IdleTick() {
   // The sound plays at the normal rate; the preview's rate comes back.
   if (haveRate) engine->SetRate(rate);
   // The sound paused the preview: it goes on where it was.
-  if (previewWasPlaying) preview_.Resume();
+  if (previewWasPlaying) preview_.Player().Resume();
 }
 
 void CQLUI::BringToFront() {

@@ -134,7 +134,7 @@ void CQLUI::ShowProperties() {
   values.locked = record.flags & DV_FLAG_LOCKED;
   // Only a note that is one of a pair can be switched in or out of note synchronisation.
   const int note = FindNoteEntry(item.text);
-  values.synchronized = note >= 0 && noteSync_[static_cast<size_t>(note)].synchronised;
+  values.synchronized = note >= 0 && NoteSync()[static_cast<size_t>(note)].synchronised;
   values.synchronizedEnabled = note >= 0;
   FileProperties edited = values;
   if (!dialogs_ || !dialogs_->EditProperties(edited)) return;
