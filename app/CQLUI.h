@@ -1,10 +1,12 @@
 #pragma once
 // The main window's controller: it holds the program's run-time state (the
 // settings, the components, the connection, the hand-off) and offers the
-// named operations, handing each concern to a controller of its own (the
-// preview, the queue, the notes, the updates, ...) that shares only the WindowContext. The wx window forwards
-// its events here and shows what it is told through MainView. Without a window the controller still runs
-// (the "init" run, a send from the command line).
+// named operations. Each concern with state of its own has a controller
+// (PreviewController, QueueController, NotesController, UpdatesController,
+// FileOperations) that shares only the WindowContext and what its Links name;
+// the operations here forward to them. The wx window forwards its events here
+// and shows what it is told through MainView. Without a window the controller
+// still runs (the "init" run, a send from the command line).
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "app/DeviceDialogs.h"
+#include "app/FileOperations.h"
 #include "app/MainView.h"
 #include "app/NotesController.h"
 #include "app/PreviewController.h"
@@ -279,13 +282,15 @@ class CQLUI : private WindowServices {
   const std::string& PreviewText() const { return preview_.PreviewText(); }
   const send::PreviewPlayer& Preview() const { return preview_.Player(); }
 
-  // Device file operations.
-  void DeleteSelected();
-  int DeleteDeviceFile(const std::string& path, bool& kept);
-  int DeleteDeviceFolder(const std::string& folder, bool& kept);
-  void ShowProperties();
-  void NewFolder();
-  void Refresh();
+  // Device file operations (see FileOperations).
+  void DeleteSelected() { fileOperations_.DeleteSelected(); }
+  int DeleteDeviceFile(const std::string& path, bool& kept) { return fileOperations_.DeleteDeviceFile(path, kept); }
+  int DeleteDeviceFolder(const std::string& folder, bool& kept) {
+    return fileOperations_.DeleteDeviceFolder(folder, kept);
+  }
+  void ShowProperties() { fileOperations_.ShowProperties(); }
+  void NewFolder() { fileOperations_.NewFolder(); }
+  void Refresh() { fileOperations_.Refresh(); }
 
   // Runs once, when the window is first on screen: the focus goes to the PC
   // browser and the device list is filled.
@@ -515,14 +520,20 @@ class CQLUI : private WindowServices {
                               },
                               [this](const std::string& path) { return ResolvePcPath(path); },
                               [this] { return engines_.EngineFolder(); }, dialogs_, updated_}};
+  FileOperations fileOperations_{context_,
+                                 {deviceItems_, deviceRoot_, currentDeviceFolder_, folderSuffix_,
+                                  [this](bool onlyOne, DeviceItem& item) {
+                                    return GetSelectedDeviceItem(onlyOne, item);
+                                  },
+                                  [this] {
+                                    RefreshDeviceList();
+                                    UpdateSpaceLine();
+                                  },
+                                  [this](int code, int subCode, bool allowCancel) {
+                                    return ShowDeviceError(code, subCode, allowCancel);
+                                  },
+                                  dialogs_, notes_}};
 };
-
-// The question before a delete: one folder, one file, or "these N items".
-std::string DeleteQuestion(const std::vector<DeviceItem>& selected);
-
-// A device time (seconds since 1970, UTC) in local time, the long way:
-// "Friday, Mar 04, 2011, 03:07 PM".
-std::string FormatDeviceTime(uint32_t seconds);
 
 // Removes leading blanks and every leading drive prefix ("E:"), so a default
 // device folder of "E:\Books" becomes "\Books".
