@@ -3,7 +3,7 @@
 // settings, the components, the connection, the hand-off) and offers the
 // named operations. Each concern with state of its own has a controller
 // (PreviewController, QueueController, NotesController, UpdatesController,
-// FileOperations) that shares only the WindowContext and what its Links name;
+// FileOperations, BooksController) that shares only the WindowContext and what its Links name;
 // the operations here forward to them. The wx window forwards its events here
 // and shows what it is told through MainView. Without a window the controller
 // still runs (the "init" run, a send from the command line).
@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "app/BatchLinks.h"
+#include "app/BooksController.h"
 #include "app/DeviceDialogs.h"
 #include "app/FileOperations.h"
 #include "app/MainView.h"
@@ -204,18 +206,14 @@ class CQLUI : private WindowServices {
   // At start-up: a talking book on a mounted optical volume is offered.
   void ScanDrivesForBooks();
 
-  // Talking books through the reader program (app/CQLUIBooks.cpp).
-  // The book in `folder` (the PC browser's folder when empty) is sent at
-  // once when the device is connected and the window is ready; true when the
-  // folder holds a book, sent or not. The batch's result goes to `result`.
-  bool FindTalkingBook(const std::string& folder = {}, bool* result = nullptr);
-  // A talking book's title in the preview pane.
-  void PreviewTalkingBook(const std::string& bookPath);
-  // The range dialogs of a book send; none without a window.
-  void SetBookDialogs(books::BookDialogs* dialogs) { bookDialogs_ = dialogs; }
-  // The reader program and its time-outs; tests give a stand-in and short ones.
-  void SetReaderPath(const std::string& path) { readerPath_ = path, readerPathSet_ = true; }
-  void SetReaderTimeouts(const books::ReaderTimeouts& timeouts) { readerTimeouts_ = timeouts; }
+  // Talking books through the reader program (see BooksController).
+  bool FindTalkingBook(const std::string& folder = {}, bool* result = nullptr) {
+    return books_.FindTalkingBook(folder, result);
+  }
+  void PreviewTalkingBook(const std::string& bookPath) { books_.PreviewTalkingBook(bookPath); }
+  void SetBookDialogs(books::BookDialogs* dialogs) { books_.SetBookDialogs(dialogs); }
+  void SetReaderPath(const std::string& path) { books_.SetReaderPath(path); }
+  void SetReaderTimeouts(const books::ReaderTimeouts& timeouts) { books_.SetReaderTimeouts(timeouts); }
 
   // Notes kept alike on device and PC, and retrieval (see NotesController).
   void PrepareNotesFolder() { notes_.PrepareNotesFolder(); }
@@ -375,19 +373,22 @@ class CQLUI : private WindowServices {
   // Removes the recordings kept for the batch, each file before its folder.
   void ReleaseBatchRecordings();
   int SendTalkingBook(const std::string& source, const std::string& deviceFolder, send::SendOptions& options,
-                      bool& sent);
+                      bool& sent) {
+    return books_.SendTalkingBook(source, deviceFolder, options, sent);
+  }
   // Speaks a document into a ".wav" in a private folder of the temporary
   // folder; empty on failure or cancel (then `cancelled` says which).
   std::string ConvertToSpeech(const std::string& source, send::SendOptions& options, bool& cancelled);
-  bool ChooseAudioRange(const std::string& source, const std::string& devicePath, int32_t& start, int32_t& end);
+  bool ChooseAudioRange(const std::string& source, const std::string& devicePath, int32_t& start, int32_t& end) {
+    return books_.ChooseAudioRange(source, devicePath, start, end);
+  }
   std::vector<int> SelectedRealLines() const;
   void SendSelectionFromWindow();
   void OnDeviceConnected(bool atStartup);
   void OnDeviceDisconnected(bool atStartup, bool waitForSound);
   void ReadDeviceSerial();
-  std::string ReaderPath();
-  // Runs one reader request, keeping the batch's progress window alive.
-  int RunReader(const std::vector<std::string>& argv, uint32_t timeoutMs);
+  // The sender's steps for a controller's own batch.
+  BatchLinks MakeBatchLinks();
   // Ends a batch that sent files: the library flushes it (and reads it back
   // when asked); confirmed sources are deleted; failures are said. True when
   // every file is confirmed on the card.
@@ -431,10 +432,6 @@ class CQLUI : private WindowServices {
   DeviceDialogs* dialogs_ = nullptr;
   platform::ConfigStore* config_ = nullptr;
   bool sendAudio_ = false;
-  books::BookDialogs* bookDialogs_ = nullptr;
-  books::ReaderTimeouts readerTimeouts_;
-  std::string readerPath_;
-  bool readerPathSet_ = false;
   // Set while the queued books are sent: an audio book that fits goes whole.
   bool wholeBookMode_ = false;
   SettingsWindows* settingsWindows_ = nullptr;
@@ -484,55 +481,14 @@ class CQLUI : private WindowServices {
   void RequestQuit() { updates_.RequestQuit(); }
 
   // What the controllers share, then the controllers; they come last, so
-  // everything they are given is built before them.
-  WindowContext context_{settings_, utilities_, device_, prompter_, sounds_, *this,
-                         view_,     progressFactory_, quiet_, handoffInProgress_};
-  PreviewController preview_{context_,
-                             {[this](send::SendOptions& options, const std::string& source) {
-                                BuildSendOptions(options, source);
-                              },
-                              [this](const std::string& bookPath) { PreviewTalkingBook(bookPath); },
-                              [this] { ResetIdleCount(); }, defaultExtension_}};
-  QueueController queue_{context_,
-                         {[this] { return IsConnected(); }, currentDeviceFolder_,
-                          [this] {
-                            StartGathering();
-                            batch_.clear();
-                          },
-                          [this] { batch_.clear(); },
-                          [this](const std::string& pcPath, const std::string& deviceFolder) {
-                            return AddFileToBatch(pcPath, deviceFolder);
-                          },
-                          [this](bool clearAfter, bool deleteAfter, bool forceQueue, bool noSound, bool* allDone) {
-                            return SendOrQueueBatch(clearAfter, deleteAfter, forceQueue, noSound, allDone);
-                          },
-                          batch_, notSent_, sendAudio_, wholeBookMode_}};
-  NotesController notes_{context_,
-                         {[this] { return IsConnected(); }, deviceRoot_, currentDeviceFolder_, userDataFolder_,
-                          [this] { return SelectedDeviceFiles(); }, [this] { RefreshDeviceList(); },
-                          [this](send::SendOptions& options, const std::string& source) {
-                            BuildSendOptions(options, source);
-                          }}};
-  UpdatesController updates_{context_,
-                             {[this] { return IsConnected(); }, [this] { return StopRequested(); },
-                              [this](int code, int subCode, bool allowCancel) {
-                                return ShowDeviceError(code, subCode, allowCancel);
-                              },
-                              [this](const std::string& path) { return ResolvePcPath(path); },
-                              [this] { return engines_.EngineFolder(); }, dialogs_, updated_}};
-  FileOperations fileOperations_{context_,
-                                 {deviceItems_, deviceRoot_, currentDeviceFolder_, folderSuffix_,
-                                  [this](bool onlyOne, DeviceItem& item) {
-                                    return GetSelectedDeviceItem(onlyOne, item);
-                                  },
-                                  [this] {
-                                    RefreshDeviceList();
-                                    UpdateSpaceLine();
-                                  },
-                                  [this](int code, int subCode, bool allowCancel) {
-                                    return ShowDeviceError(code, subCode, allowCancel);
-                                  },
-                                  dialogs_, notes_}};
+  // everything they are given is built before them (see the constructor).
+  WindowContext context_;
+  PreviewController preview_;
+  QueueController queue_;
+  NotesController notes_;
+  UpdatesController updates_;
+  FileOperations fileOperations_;
+  BooksController books_;
 };
 
 // Removes leading blanks and every leading drive prefix ("E:"), so a default

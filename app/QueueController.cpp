@@ -28,7 +28,8 @@ int QueueController::QueueFile(const std::string& source, const std::string& dev
   const std::string name = platform::NativeNamePart(source);
   if (send::IsTalkingBookStart(source)) {
     core::PromptOptions box = core::PromptOptions().Buttons(core::PromptButtons::OkCancel);
-    const core::PromptResult answer = context_.services.ShowMessage("Digital Talking Books cannot be queued.", box, true);
+    const core::PromptResult answer =
+        context_.services.ShowMessage("Digital Talking Books cannot be queued.", box, true);
     return answer == core::PromptResult::Cancel ? 0 : 1;
   }
   // Every failure says which file and why; the batch then stops, as the
@@ -115,7 +116,7 @@ bool QueueController::SendQueueNow(const std::string& pending) {
   links_.sendAudio = audio;
   // The folders below the pending folder are device folders already, so
   // their names go to the device as they are.
-  links_.startBatch();
+  links_.batch.start();
   bool goOn = true;
   std::function<bool(const std::string&, const std::string&)> gather = [&](const std::string& folder,
                                                                            const std::string& deviceFolder) {
@@ -126,7 +127,7 @@ bool QueueController::SendQueueNow(const std::string& pending) {
       if (S_ISDIR(st.st_mode)) {
         if (deviceFolder.empty() && send::IsBooksFolderName(name)) continue;
         if (!gather(path, deviceFolder.empty() ? name : deviceFolder + "\\" + name)) return false;
-      } else if (!links_.addFile(path, deviceFolder)) {
+      } else if (!links_.batch.addFile(path, deviceFolder)) {
         return false;
       }
     }
@@ -134,15 +135,15 @@ bool QueueController::SendQueueNow(const std::string& pending) {
   };
   goOn = gather(pending, "");
   if (!goOn) {
-    links_.clearBatch();
+    links_.batch.clear();
     links_.sendAudio = false;
     send::ClearFolderTree(pending, false);
     return false;
   }
   bool sent = false;
-  if (!links_.batch.empty()) {
+  if (!links_.batch.entries.empty()) {
     // Every copy confirmed on the card is deleted; the others stay queued.
-    sent = links_.sendBatch(true, true, false, false, nullptr);
+    sent = links_.batch.send(true, true, false, false, nullptr);
   }
   links_.sendAudio = false;
   send::ClearFolderTree(pending, false);
@@ -155,29 +156,29 @@ bool QueueController::SendQueuedBooks(const std::string& booksFolder) {
   for (const std::string& book : send::FolderEntries(booksFolder)) {
     std::string bookPath = booksFolder + "/" + book;
     if (platform::KindOfPath(bookPath) != platform::PathKind::Folder) continue;
-    links_.startBatch();
+    links_.batch.start();
     bool added = true;
     std::string ncc;
     for (const std::string& name : send::FolderEntries(bookPath)) {
       std::string path = bookPath + "/" + name;
       if (platform::EqualsNoCase(name, "ncc.html")) ncc = path;
       else if (added && platform::EqualsNoCase(send::PcExtension(name), ".opf"))
-        added = links_.addFile(path, book) != 0;
+        added = links_.batch.addFile(path, book) != 0;
     }
-    if (added && !ncc.empty()) added = links_.addFile(ncc, book) != 0;
-    if (!added || links_.batch.empty()) {
+    if (added && !ncc.empty()) added = links_.batch.addFile(ncc, book) != 0;
+    if (!added || links_.batch.entries.empty()) {
       // Cancelled, or a folder that holds no book: it stays, and so do the books after it.
-      links_.clearBatch();
+      links_.batch.clear();
       allDone = false;
       break;
     }
     bool walked = false;
     // A queued audio book that fits goes whole, without its range dialog.
     links_.wholeBookMode = true;
-    lastSent = links_.sendBatch(true, false, false, true, &walked);
+    lastSent = links_.batch.send(true, false, false, true, &walked);
     links_.wholeBookMode = false;
     // A book leaves the queue only when every one of its files reached the card.
-    if (!walked || !links_.notSent.empty()) {
+    if (!walked || !links_.batch.notSent.empty()) {
       allDone = false;
       break;
     }

@@ -3,8 +3,8 @@
 // that offers them, and the sending of what waits there.
 #include <functional>
 #include <string>
-#include <vector>
 
+#include "app/BatchLinks.h"
 #include "app/WindowContext.h"
 #include "send/QueueDialogModel.h"
 
@@ -16,15 +16,7 @@ class QueueController {
   struct Links {
     std::function<bool()> isConnected;
     const std::string& currentDeviceFolder;
-    // A new batch: the gathering starts again and the batch is empty.
-    std::function<void()> startBatch;
-    std::function<void()> clearBatch;
-    // As CQLUI::AddFileToBatch and CQLUI::SendOrQueueBatch.
-    std::function<int(const std::string& pcPath, const std::string& deviceFolder)> addFile;
-    std::function<bool(bool clearAfter, bool deleteAfter, bool forceQueue, bool noCompletionSound, bool* allDone)>
-        sendBatch;
-    const std::vector<std::string>& batch;
-    const std::vector<std::string>& notSent;
+    BatchLinks batch;
     // The batch's modes the queue sets for its own sends: documents spoken
     // (the dialog's Send Audio) and audio books sent whole.
     bool& sendAudio;
