@@ -1,12 +1,13 @@
 #pragma once
 // The main window's controller: it holds the program's run-time state (the
-// settings, the components, the connection, the hand-off) and offers the
-// named operations. Each concern with state of its own has a controller
-// (PreviewController, QueueController, NotesController, UpdatesController,
-// FileOperations, BooksController) that shares only the WindowContext and what its Links name;
-// the operations here forward to them. The wx window forwards its events here
-// and shows what it is told through MainView. Without a window the controller
-// still runs (the "init" run, a send from the command line).
+// settings, the components, the connection, the device browser, the batch,
+// the hand-off) and offers the named operations. Each other concern with
+// state of its own has a controller (PreviewController, QueueController,
+// NotesController, UpdatesController, FileOperations, BooksController) that
+// shares only the WindowContext and what its Links name; the operations here
+// forward to them. The wx window forwards its events here and shows what it
+// is told through MainView. Without a window the controller still runs (the
+// "init" run, a send from the command line).
 #include <atomic>
 #include <cstdint>
 #include <functional>
