@@ -57,7 +57,43 @@ CQLUI::CQLUI(core::ProgramUtilities& utilities, core::Prompter& prompter, Startu
       engines_(utilities.GetCommonFilesFolder()),
       ownStartup_(startup ? nullptr : std::make_unique<LibraryStartup>(device_, engines_, &ProgressCallback)),
       components_(startup ? *startup : *ownStartup_),
-      sounds_([this] { return AudioEngine(); }, settings_.Sounds, utilities.GetSoundsFolder()) {
+      sounds_([this] { return AudioEngine(); }, settings_.Sounds, utilities.GetSoundsFolder()),
+      context_(settings_, utilities_, device_, prompter_, sounds_, *this, view_, progressFactory_, quiet_,
+               handoffInProgress_),
+      preview_(context_,
+               {[this](send::SendOptions& options, const std::string& source) { BuildSendOptions(options, source); },
+                [this](const std::string& bookPath) { PreviewTalkingBook(bookPath); }, [this] { ResetIdleCount(); },
+                defaultExtension_}),
+      queue_(context_,
+             {[this] { return IsConnected(); }, currentDeviceFolder_, MakeBatchLinks(), sendAudio_, wholeBookMode_}),
+      notes_(context_,
+             {[this] { return IsConnected(); }, deviceRoot_, currentDeviceFolder_, userDataFolder_,
+              [this] { return SelectedDeviceFiles(); }, [this] { RefreshDeviceList(); },
+              [this](send::SendOptions& options, const std::string& source) { BuildSendOptions(options, source); }}),
+      updates_(context_,
+               {[this] { return IsConnected(); }, [this] { return StopRequested(); },
+                [this](int code, int subCode, bool allowCancel) { return ShowDeviceError(code, subCode, allowCancel); },
+                [this](const std::string& path) { return ResolvePcPath(path); },
+                [this] { return engines_.EngineFolder(); }, dialogs_, updated_}),
+      fileOperations_(
+          context_,
+          {deviceItems_, deviceRoot_, currentDeviceFolder_, folderSuffix_,
+           [this](bool onlyOne, DeviceItem& item) { return GetSelectedDeviceItem(onlyOne, item); },
+           [this] {
+             RefreshDeviceList();
+             UpdateSpaceLine();
+           },
+           [this](int code, int subCode, bool allowCancel) { return ShowDeviceError(code, subCode, allowCancel); },
+           dialogs_, notes_}),
+      books_(context_,
+             {[this] { return IsConnected(); }, [this] { return IsReady(); }, [this] { return StopRequested(); },
+              [this](int code, int subCode, bool allowCancel) { return ShowDeviceError(code, subCode, allowCancel); },
+              currentDeviceFolder_, [this] { return progress_.get(); }, batchNumber_, batchCount_, wholeBookMode_,
+              [this](const std::string& source, std::string folder, bool& sent, send::SendOptions& options,
+                     const std::string* title, const std::string* name, bool useEx, bool protectedAudio) {
+                return SendOneFile(source, std::move(folder), sent, options, title, name, useEx, protectedAudio);
+              },
+              [this] { UpdateQueuedButton(); }, MakeBatchLinks(), preview_}) {
   g_progressWindow = this;
 }
 
@@ -146,6 +182,21 @@ core::PromptResult CQLUI::ShowMessage(const std::string& text, core::PromptOptio
   options.caption = res::AppTitle();
   options.foreground = handoffInProgress_;
   return core::ProgramUtilities::ShowMessageBox(prompter_, text, options);
+}
+
+BatchLinks CQLUI::MakeBatchLinks() {
+  return {[this] {
+            StartGathering();
+            batch_.clear();
+          },
+          [this] { batch_.clear(); },
+          [this](const std::string& pcPath, const std::string& deviceFolder) {
+            return AddFileToBatch(pcPath, deviceFolder);
+          },
+          [this](bool clearAfter, bool deleteAfter, bool forceQueue, bool noCompletionSound, bool* allDone) {
+            return SendOrQueueBatch(clearAfter, deleteAfter, forceQueue, noCompletionSound, allDone);
+          },
+          batch_, notSent_};
 }
 
 bool CQLUI::IsReady() const { return view_ && view_->IsTopLevelEnabled(); }
@@ -257,11 +308,11 @@ void CQLUI::CheckDeviceConnection() {
   uint32_t handle = components_.IsConnected();
   // An open range dialog closes at once when the device went, even while
   // the rest of the change waits.
-  if (handle == 0 && deviceHandle_ != 0 && bookDialogs_) bookDialogs_->DeviceGone();
+  if (handle == 0 && deviceHandle_ != 0 && books_.BookDialogs()) books_.BookDialogs()->DeviceGone();
   // A change while a dialog, a message box or a send holds the window waits
   // for the timer; it is never handled inside that work. After a firmware
   // update the removal is handled at once.
-  if (view_ && !IsReady() && !awaitingDisconnection_) {
+  if (view_ && !IsReady() && !AwaitingDisconnection()) {
     deviceCheckDeferred_ = true;
     return;
   }
@@ -273,7 +324,7 @@ void CQLUI::CheckDeviceConnection() {
     return;
   }
   OnDeviceDisconnected(false, startupDeviceHandle_ != 0);
-  if (awaitingDisconnection_ && dialogs_) {
+  if (AwaitingDisconnection() && dialogs_) {
     // The notice closes first; AwaitDisconnect then ends the program once
     // its dialog is gone, so no window is closed from inside that dialog.
     dialogs_->CloseDisconnectNotice();
@@ -300,7 +351,7 @@ void CQLUI::IdleTick() {
   // 120 ticks of 500 milliseconds: one minute without a key or a move.
   if (++idleTicks_ < 120) return;
   idleTicks_ = 0;
-  const bool previewWasPlaying = preview_.IsPlaying();
+  const bool previewWasPlaying = preview_.Player().IsPlaying();
   MurmexEngine* engine = AudioEngine();
   int32_t rate = 100;
   bool haveRate = engine && engine->GetRate(&rate) >= 0;
@@ -308,7 +359,7 @@ void CQLUI::IdleTick() {
   // The sound plays at the normal rate; the preview's rate comes back.
   if (haveRate) engine->SetRate(rate);
   // The sound paused the preview: it goes on where it was.
-  if (previewWasPlaying) preview_.Resume();
+  if (previewWasPlaying) preview_.Player().Resume();
 }
 
 void CQLUI::BringToFront() {
@@ -387,7 +438,7 @@ void CQLUI::OnMediaChange(const std::string& volume, bool left) {
   };
   if (left) {
     // A range dialog whose book lay on that medium closes.
-    if (bookDialogs_) bookDialogs_->MediumLeft(root);
+    if (books_.BookDialogs()) books_.BookDialogs()->MediumLeft(root);
     // The PC browser leaves a medium that is gone: back where it was, else home.
     if (!view_) return;
     std::string current = view_->PcFolder();

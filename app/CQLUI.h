@@ -1,28 +1,39 @@
 #pragma once
 // The main window's controller: it holds the program's run-time state (the
-// settings, the components, the connection, the hand-off) and offers the
-// named operations. The wx window forwards its events here and shows what
-// it is told through MainView. Without a window the controller still runs
-// (the "init" run, a send from the command line).
+// settings, the components, the connection, the device browser, the batch,
+// the hand-off) and offers the named operations. Each other concern with
+// state of its own has a controller (PreviewController, QueueController,
+// NotesController, UpdatesController, FileOperations, BooksController) that
+// shares only the WindowContext and what its Links name; the operations here
+// forward to them. The wx window forwards its events here and shows what it
+// is told through MainView. Without a window the controller still runs (the
+// "init" run, a send from the command line).
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
-#include <set>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/BatchLinks.h"
+#include "app/BooksController.h"
 #include "app/DeviceDialogs.h"
+#include "app/FileOperations.h"
 #include "app/MainView.h"
+#include "app/NotesController.h"
+#include "app/PreviewController.h"
+#include "app/QueueController.h"
+#include "app/UpdatesController.h"
 #include "app/Progress.h"
 #include "app/RecentFolders.h"
 #include "app/SettingsWindows.h"
 #include "core/ProgramUtilities.h"
 #include "core/Prompter.h"
 #include "app/StartupComponents.h"
+#include "app/WindowContext.h"
 #include "app/WorkProxies.h"
 #include "core/TransferSettings.h"
 #include "core/WorkThread.h"
@@ -44,7 +55,7 @@
 
 namespace app {
 
-class CQLUI {
+class CQLUI : private WindowServices {
  public:
   // The components are the real libraries below the program folder unless
   // a test gives start-up steps of its own.
@@ -59,9 +70,9 @@ class CQLUI {
   // loads none of them. A failure is remembered (no second try in the run)
   // and told where the engine is asked for; sounds stay silent without the
   // audio engine.
-  MurmexEngine* AudioEngine();
-  QbxEngine* BrailleTranslator();
-  device::TneLoader* Speech();
+  MurmexEngine* AudioEngine() override;
+  QbxEngine* BrailleTranslator() override;
+  device::TneLoader* Speech() override;
   // Why speech cannot be made: "The speech synthesizer TNE is not available."
   // and the start's own words.
   std::string SpeechMissingText() const;
@@ -100,13 +111,14 @@ class CQLUI {
 
   // A message to the user: in quiet mode, unless forced, nothing is shown
   // and the answer is OK.
-  core::PromptResult ShowMessage(const std::string& text, core::PromptOptions options = {}, bool forced = false);
+  core::PromptResult ShowMessage(const std::string& text, core::PromptOptions options = {},
+                                 bool forced = false) override;
   bool HasWindow() const { return view_ != nullptr; }
   bool IsReady() const;
-  void SetStatusText(const std::string& text);
+  void SetStatusText(const std::string& text) override;
   // Shows a result on the status line and has the screen reader speak it;
   // the space line does not cover it until the user's next command.
-  void AnnounceStatus(const std::string& text);
+  void AnnounceStatus(const std::string& text) override;
   void UpdateQueuedButton();
 
   // A request to end the program (SIGTERM, SIGINT): a running gathering or
@@ -131,9 +143,9 @@ class CQLUI {
   // Long work runs on this thread's worker; none: in place.
   void SetWorkThread(core::WorkThread* work);
   // Runs a long job off the window's thread (see core::WorkThread).
-  void RunJob(const std::function<void()>& job);
+  void RunJob(const std::function<void()>& job) override;
   // From a job: runs a step that shows a window on the window's thread.
-  void OnWindow(const std::function<void()>& step);
+  void OnWindow(const std::function<void()>& step) override;
   bool SendSelection();
   // Sends files and folders to a device folder; true when a file was sent.
   bool SendFileList(const std::vector<std::string>& files, const std::string& targetFolder);
@@ -170,8 +182,8 @@ class CQLUI {
   bool DeviceCheckDeferred() const { return deviceCheckDeferred_; }
   // After a firmware update the removal is awaited: device changes are then
   // handled at once, even while a dialog is open.
-  void SetAwaitingDisconnection(bool on) { awaitingDisconnection_ = on; }
-  bool AwaitingDisconnection() const { return awaitingDisconnection_; }
+  void SetAwaitingDisconnection(bool on) { updates_.SetAwaitingDisconnection(on); }
+  bool AwaitingDisconnection() const { return updates_.AwaitingDisconnection(); }
   // The window's 500-millisecond timer.
   void OnTimer();
   void BringToFront();
@@ -181,49 +193,43 @@ class CQLUI {
   void SetMediaWait(int tries, int intervalMs) { mediaTries_ = tries, mediaIntervalMs_ = intervalMs; }
   const std::string& SavedPcFolder() const { return savedPcFolder_; }
 
-  // The pending queue. `QueueFile` copies a source into it (1 to go on with
-  // the batch, 0 to stop); `ShowQueue` offers it (true when something was
-  // sent or deleted); `SendQueuedBooks` sends the talking books waiting there.
-  int QueueFile(const std::string& source, const std::string& deviceFolder, bool& queued);
-  bool ShowQueue();
-  bool SendQueuedBooks(const std::string& booksFolder);
-  void SetQueueDialog(send::QueueDialogView* dialog) { queueDialog_ = dialog; }
+  // The pending queue (see QueueController).
+  int QueueFile(const std::string& source, const std::string& deviceFolder, bool& queued) {
+    return queue_.QueueFile(source, deviceFolder, queued);
+  }
+  bool ShowQueue() { return queue_.ShowQueue(); }
+  bool SendQueuedBooks(const std::string& booksFolder) { return queue_.SendQueuedBooks(booksFolder); }
+  void SetQueueDialog(send::QueueDialogView* dialog) { queue_.SetQueueDialog(dialog); }
 
   // Keeps the user manual on the device current.
   void InstallManual();
   // The reminder sound while the window stands idle with the device attached.
   void IdleTick();
-  // Playback speed (app/CQLUIPlayback.cpp): the audio engine's playback rate
-  // from the settings, and the speed keys F3, Shift+F3 and Ctrl+F3 (command
-  // ID_FASTER, ID_SLOWER or ID_NORMAL_SPEED).
-  void ApplyPlaybackRate();
-  void OnSpeedKey(int command);
+  // Playback speed (see PreviewController).
+  void ApplyPlaybackRate() { preview_.ApplyPlaybackRate(); }
+  void OnSpeedKey(int command) { preview_.OnSpeedKey(command); }
   int IdleTicks() const { return idleTicks_; }
   // At start-up: a talking book on a mounted optical volume is offered.
   void ScanDrivesForBooks();
 
-  // Talking books through the reader program (app/CQLUIBooks.cpp).
-  // The book in `folder` (the PC browser's folder when empty) is sent at
-  // once when the device is connected and the window is ready; true when the
-  // folder holds a book, sent or not. The batch's result goes to `result`.
-  bool FindTalkingBook(const std::string& folder = {}, bool* result = nullptr);
-  // A talking book's title in the preview pane.
-  void PreviewTalkingBook(const std::string& bookPath);
-  // The range dialogs of a book send; none without a window.
-  void SetBookDialogs(books::BookDialogs* dialogs) { bookDialogs_ = dialogs; }
-  // The reader program and its time-outs; tests give a stand-in and short ones.
-  void SetReaderPath(const std::string& path) { readerPath_ = path, readerPathSet_ = true; }
-  void SetReaderTimeouts(const books::ReaderTimeouts& timeouts) { readerTimeouts_ = timeouts; }
+  // Talking books through the reader program (see BooksController).
+  bool FindTalkingBook(const std::string& folder = {}, bool* result = nullptr) {
+    return books_.FindTalkingBook(folder, result);
+  }
+  void PreviewTalkingBook(const std::string& bookPath) { books_.PreviewTalkingBook(bookPath); }
+  void SetBookDialogs(books::BookDialogs* dialogs) { books_.SetBookDialogs(dialogs); }
+  void SetReaderPath(const std::string& path) { books_.SetReaderPath(path); }
+  void SetReaderTimeouts(const books::ReaderTimeouts& timeouts) { books_.SetReaderTimeouts(timeouts); }
 
-  // Notes kept alike on device and PC (app/CQLUINotes.cpp)
-  void PrepareNotesFolder();
-  void EnsureSyncId();
-  void OpenNoteSync();
-  int SynchronizeNotes();
-  bool SaveNoteSync();
-  bool ProcessDeletionList();
-  // Firmware (app/CQLUIUpdates.cpp)
-  void CheckFirmwareRequired();
+  // Notes kept alike on device and PC, and retrieval (see NotesController).
+  void PrepareNotesFolder() { notes_.PrepareNotesFolder(); }
+  void EnsureSyncId() { notes_.EnsureSyncId(); }
+  void OpenNoteSync() { notes_.OpenNoteSync(); }
+  int SynchronizeNotes() { return notes_.SynchronizeNotes(); }
+  bool SaveNoteSync() { return notes_.SaveNoteSync(); }
+  bool ProcessDeletionList() { return notes_.ProcessDeletionList(); }
+  // Firmware, program and reader updates (see UpdatesController).
+  void CheckFirmwareRequired() { updates_.CheckFirmwareRequired(); }
 
   // The device list and its folder (the device browser).
   void RefreshDeviceList();
@@ -260,36 +266,35 @@ class CQLUI {
   void OnFileNameOK();
   const std::string& DefaultExtension() const { return defaultExtension_; }
 
-  // The preview pane (app/CQLUIPreview.cpp): what a PC file holds, before it
-  // is sent. One preview plays at a time.
-  void PreviewFile(const std::string& pcPath);
-  void ClearPreview();
-  void SetPreviewText(const std::string& text);             // the pane's text, unchanged
-  bool PlayPreview(const std::string& file, bool temporary);  // plays as the preview's audio
-  std::string CleanPreviewText(const std::string& text);     // the pane's text cleaning
-  void StopPreview();
-  // True when the recording plays; `text` gets the lines to show.
-  bool PreviewAudio(const std::string& pcPath, std::string& text);
-  // True when the audio book's sample plays; `text` gets the lines to show.
-  bool PreviewWithPlugin(const std::string& pcPath, std::string& text);
-  // F7: the file previewed last, again.
-  void PreviewAgain();
-  // F11, F12, Alt+F11, Alt+F12: moves in a playing preview.
-  void SkipPreview(bool back, int32_t milliseconds);
-  // The pane got or lost the focus: the caret is kept per visit.
-  void OnPreviewFocused();
-  void OnPreviewLeft();
-  const std::string& LastPreviewed() const { return lastPreviewed_; }
-  const std::string& PreviewText() const { return previewText_; }
-  const send::PreviewPlayer& Preview() const { return preview_; }
+  // The preview pane (see PreviewController): what a PC file holds, before
+  // it is sent.
+  void PreviewFile(const std::string& pcPath) { preview_.PreviewFile(pcPath); }
+  void ClearPreview() { preview_.ClearPreview(); }
+  void SetPreviewText(const std::string& text) { preview_.SetPreviewText(text); }
+  bool PlayPreview(const std::string& file, bool temporary) { return preview_.PlayPreview(file, temporary); }
+  std::string CleanPreviewText(const std::string& text) { return preview_.CleanPreviewText(text); }
+  void StopPreview() { preview_.StopPreview(); }
+  bool PreviewAudio(const std::string& pcPath, std::string& text) { return preview_.PreviewAudio(pcPath, text); }
+  bool PreviewWithPlugin(const std::string& pcPath, std::string& text) {
+    return preview_.PreviewWithPlugin(pcPath, text);
+  }
+  void PreviewAgain() { preview_.PreviewAgain(); }
+  void SkipPreview(bool back, int32_t milliseconds) { preview_.SkipPreview(back, milliseconds); }
+  void OnPreviewFocused() { preview_.OnPreviewFocused(); }
+  void OnPreviewLeft() { preview_.OnPreviewLeft(); }
+  const std::string& LastPreviewed() const { return preview_.LastPreviewed(); }
+  const std::string& PreviewText() const { return preview_.PreviewText(); }
+  const send::PreviewPlayer& Preview() const { return preview_.Player(); }
 
-  // Device file operations.
-  void DeleteSelected();
-  int DeleteDeviceFile(const std::string& path, bool& kept);
-  int DeleteDeviceFolder(const std::string& folder, bool& kept);
-  void ShowProperties();
-  void NewFolder();
-  void Refresh();
+  // Device file operations (see FileOperations).
+  void DeleteSelected() { fileOperations_.DeleteSelected(); }
+  int DeleteDeviceFile(const std::string& path, bool& kept) { return fileOperations_.DeleteDeviceFile(path, kept); }
+  int DeleteDeviceFolder(const std::string& folder, bool& kept) {
+    return fileOperations_.DeleteDeviceFolder(folder, kept);
+  }
+  void ShowProperties() { fileOperations_.ShowProperties(); }
+  void NewFolder() { fileOperations_.NewFolder(); }
+  void Refresh() { fileOperations_.Refresh(); }
 
   // Runs once, when the window is first on screen: the focus goes to the PC
   // browser and the device list is filled.
@@ -309,53 +314,42 @@ class CQLUI {
   // The window's dialogs; none without a window.
   void SetDialogs(DeviceDialogs* dialogs) { dialogs_ = dialogs; }
 
-  // Notes kept alike: the rest of the operations (app/CQLUINotes.cpp).
-  enum class NoteDirection { PcToDevice, DeviceToPc };
-  // Records the pair after a note was copied from `source` to `destination`
-  // (full device path on the device side): the destination gets the source's
-  // time. False when it could not be recorded.
+  using NoteDirection = NotesController::NoteDirection;
   bool RecordNoteCopy(const std::string& source, const std::string& destination, NoteDirection direction,
-                      bool synchronised);
-  // The entry of a name of the device list, or -1 (also outside NOTES).
-  int FindNoteEntry(const std::string& name) const;
-  void SetSynchronised(int index, bool on);
-  bool IsInNotesFolder() const;
-  // The full device path of a name of the device list.
-  std::string DevicePathOf(const std::string& name) const;
-  // Compares every pair; true when any needs an action.
-  bool CompareNotes();
-  // Copies one device file into a PC folder, asking before it replaces a
-  // file; 1 to go on with the next, 0 to stop the command.
-  int RetrieveFile(const std::string& devicePath, const std::string& pcFolder, bool synchronised, bool& copied);
-  void Retrieve();
-  void MarkNotes(bool synchronised);
-  notes::NoteSyncList& NoteSync() { return noteSync_; }
-  const notes::NoteSyncList& NoteSync() const { return noteSync_; }
-  std::string NoteStorePath() const { return userDataFolder_ + "/NoteSync.ini"; }
-  // The note dialogs of the window; none without a window.
-  void SetNoteDialogs(notes::NoteDialogs* dialogs) { noteDialogs_ = dialogs; }
-  // Firmware (app/CQLUIUpdates.cpp), beyond CheckFirmwareRequired.
-  // Firmware, program and reader updates through the update tool. The
-  // results are those the callers act on: 1 go on (or an install started),
-  // 0 not.
-  int UpdateFirmware(bool quiet, bool* sent = nullptr);
-  int UpdateSoftware(bool quiet);
-  // The first file of a command-line list when it is firmware: sent to the
-  // device here (1, with the outcome in `result`), else 0.
-  int TryInstallFirmwareFile(const std::vector<std::string>& files, int& result);
-  // The parts of the updates that run on the worker.
-  int FetchAndSendFirmware(bool quiet, bool& copied);
-  int FetchAndInstallProgram(bool quiet);
-  void ShowFirmwareWait();
-  void AwaitDisconnect();
-  void ReportUpdated(bool restartNeeded);
-  void FinishUpdate();
-  int OfferReaderUpdate(uint32_t versionHigh, uint32_t versionLow);
-  // The start-up update check; true when it ended the program.
-  bool RunStartupUpdateCheck();
-  bool QuitRequested() const { return quitRequested_; }
-  // The update tool and the device's firmware calls; the real ones unless a test gives its own.
-  void SetUpdateHost(update::UpdateHost* host) { updateHost_ = host; }
+                      bool synchronised) {
+    return notes_.RecordNoteCopy(source, destination, direction, synchronised);
+  }
+  int FindNoteEntry(const std::string& name) const { return notes_.FindNoteEntry(name); }
+  void SetSynchronised(int index, bool on) { notes_.SetSynchronised(index, on); }
+  bool IsInNotesFolder() const { return notes_.IsInNotesFolder(); }
+  std::string DevicePathOf(const std::string& name) const { return notes_.DevicePathOf(name); }
+  bool CompareNotes() { return notes_.CompareNotes(); }
+  int RetrieveFile(const std::string& devicePath, const std::string& pcFolder, bool synchronised, bool& copied) {
+    return notes_.RetrieveFile(devicePath, pcFolder, synchronised, copied);
+  }
+  void Retrieve() { notes_.Retrieve(); }
+  void MarkNotes(bool synchronised) { notes_.MarkNotes(synchronised); }
+  notes::NoteSyncList& NoteSync() { return notes_.NoteSync(); }
+  const notes::NoteSyncList& NoteSync() const { return notes_.NoteSync(); }
+  std::string NoteStorePath() const { return notes_.NoteStorePath(); }
+  void SetNoteDialogs(notes::NoteDialogs* dialogs) { notes_.SetNoteDialogs(dialogs); }
+  int UpdateFirmware(bool quiet, bool* sent = nullptr) { return updates_.UpdateFirmware(quiet, sent); }
+  int UpdateSoftware(bool quiet) { return updates_.UpdateSoftware(quiet); }
+  int TryInstallFirmwareFile(const std::vector<std::string>& files, int& result) {
+    return updates_.TryInstallFirmwareFile(files, result);
+  }
+  int FetchAndSendFirmware(bool quiet, bool& copied) { return updates_.FetchAndSendFirmware(quiet, copied); }
+  int FetchAndInstallProgram(bool quiet) { return updates_.FetchAndInstallProgram(quiet); }
+  void ShowFirmwareWait() { updates_.ShowFirmwareWait(); }
+  void AwaitDisconnect() { updates_.AwaitDisconnect(); }
+  void ReportUpdated(bool restartNeeded) { updates_.ReportUpdated(restartNeeded); }
+  void FinishUpdate() { updates_.FinishUpdate(); }
+  int OfferReaderUpdate(uint32_t versionHigh, uint32_t versionLow) {
+    return updates_.OfferReaderUpdate(versionHigh, versionLow);
+  }
+  bool RunStartupUpdateCheck() { return updates_.RunStartupUpdateCheck(); }
+  bool QuitRequested() const { return updates_.QuitRequested(); }
+  void SetUpdateHost(update::UpdateHost* host) { updates_.SetUpdateHost(host); }
 
   // The Options sheet, About, the library information and the manual
   // (app/CQLUIOptions.cpp).
@@ -385,34 +379,30 @@ class CQLUI {
   // Removes the recordings kept for the batch, each file before its folder.
   void ReleaseBatchRecordings();
   int SendTalkingBook(const std::string& source, const std::string& deviceFolder, send::SendOptions& options,
-                      bool& sent);
+                      bool& sent) {
+    return books_.SendTalkingBook(source, deviceFolder, options, sent);
+  }
   // Speaks a document into a ".wav" in a private folder of the temporary
   // folder; empty on failure or cancel (then `cancelled` says which), with
   // `refusal` saying why when the file's reader refused it (a password, no text).
   std::string ConvertToSpeech(const std::string& source, send::SendOptions& options, bool& cancelled,
                               std::string& refusal);
-  bool ChooseAudioRange(const std::string& source, const std::string& devicePath, int32_t& start, int32_t& end);
+  bool ChooseAudioRange(const std::string& source, const std::string& devicePath, int32_t& start, int32_t& end) {
+    return books_.ChooseAudioRange(source, devicePath, start, end);
+  }
   std::vector<int> SelectedRealLines() const;
   void SendSelectionFromWindow();
   void OnDeviceConnected(bool atStartup);
   void OnDeviceDisconnected(bool atStartup, bool waitForSound);
   void ReadDeviceSerial();
-  std::string ReaderPath();
-  // Runs one reader request, keeping the batch's progress window alive.
-  int RunReader(const std::vector<std::string>& argv, uint32_t timeoutMs);
-  // The end of a queue send: what was sent, what stays.
-  bool SendQueueNow(const std::string& pending);
+  // The sender's steps for a controller's own batch.
+  BatchLinks MakeBatchLinks();
   // Ends a batch that sent files: the library flushes it (and reads it back
   // when asked); confirmed sources are deleted; failures are said. True when
   // every file is confirmed on the card.
   bool ConfirmBatch(send::SourcesToDelete& sourcesToDelete, bool deleteAfter, bool noCompletionSound);
   void EnsureSectionsFile();
-  // One note across during a synchronisation; with `keepOther` the version
-  // it replaces is kept beside the PC copy first.
-  bool CopyNoteToDevice(size_t index, bool keepOther);
-  bool CopyNoteToPc(size_t index, bool keepOther);
   std::vector<DeviceItem> SelectedDeviceFiles() const;
-  std::vector<std::string> keptVersions_;  // PC paths of the versions a synchronisation kept
 
   core::ProgramUtilities& utilities_;
   // Every box goes through here, so a job's questions are asked on the
@@ -436,11 +426,9 @@ class CQLUI {
   uint32_t deviceHandle_ = 0;
   uint32_t startupDeviceHandle_ = 0;
   bool deviceCheckDeferred_ = false;
-  bool awaitingDisconnection_ = false;
   std::string savedPcFolder_;
   int mediaTries_ = 6;
   int mediaIntervalMs_ = 500;
-  send::QueueDialogView* queueDialog_ = nullptr;
   int timerTicks_ = 0;
   int idleTicks_ = 0;
   bool startupTasksDone_ = false;
@@ -450,23 +438,11 @@ class CQLUI {
   RecentFolders recentFolders_;
   std::string defaultExtension_ = "txt";
   DeviceDialogs* dialogs_ = nullptr;
-  notes::NoteDialogs* noteDialogs_ = nullptr;
-  notes::NoteSyncList noteSync_;
   platform::ConfigStore* config_ = nullptr;
   bool sendAudio_ = false;
-  books::BookDialogs* bookDialogs_ = nullptr;
-  books::ReaderTimeouts readerTimeouts_;
-  std::string readerPath_;
-  bool readerPathSet_ = false;
   // Set while the queued books are sent: an audio book that fits goes whole.
   bool wholeBookMode_ = false;
   SettingsWindows* settingsWindows_ = nullptr;
-  // The preview: the path as the caller gave it, the pane's text, the caret
-  // saved when the pane lost the focus, and the player.
-  std::string lastPreviewed_;
-  std::string previewText_;
-  int previewCaret_ = 0;
-  send::PreviewPlayer preview_{[this] { return AudioEngine(); }};
 
   // The batch and what the progress callback reads of it.
   std::vector<std::string> batch_;
@@ -511,20 +487,18 @@ class CQLUI {
   bool updated_ = false;
   bool handoffInProgress_ = false;
 
-  // Updates (app/CQLUIUpdates.cpp).
-  update::UpdateHost& Updates();
-  void RequestQuit();
-  std::unique_ptr<update::UpdateHost> ownUpdateHost_;
-  update::UpdateHost* updateHost_ = nullptr;
-  bool quitRequested_ = false;
+  void RequestQuit() { updates_.RequestQuit(); }
+
+  // What the controllers share, then the controllers; they come last, so
+  // everything they are given is built before them (see the constructor).
+  WindowContext context_;
+  PreviewController preview_;
+  QueueController queue_;
+  NotesController notes_;
+  UpdatesController updates_;
+  FileOperations fileOperations_;
+  BooksController books_;
 };
-
-// The question before a delete: one folder, one file, or "these N items".
-std::string DeleteQuestion(const std::vector<DeviceItem>& selected);
-
-// A device time (seconds since 1970, UTC) in local time, the long way:
-// "Friday, Mar 04, 2011, 03:07 PM".
-std::string FormatDeviceTime(uint32_t seconds);
 
 // Removes leading blanks and every leading drive prefix ("E:"), so a default
 // device folder of "E:\Books" becomes "\Books".

@@ -38,6 +38,15 @@ std::vector<int> CQLUI::SelectedRealLines() const {
   return lines;
 }
 
+std::vector<DeviceItem> CQLUI::SelectedDeviceFiles() const {
+  std::vector<DeviceItem> files;
+  for (int line : SelectedRealLines()) {
+    const DeviceItem& item = deviceItems_[static_cast<size_t>(line)];
+    if (item.kind == DeviceItem::File) files.push_back(item);
+  }
+  return files;
+}
+
 void CQLUI::OnCommand(int id) {
   ResetIdleCount();
   resultOnStatusLine_ = false;  // the user moved on: the space line may come back

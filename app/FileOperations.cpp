@@ -2,13 +2,14 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/CQLUI.h"
+#include "app/FileOperations.h"
 #include "core/DevicePaths.h"
 #include "device/DvLink.h"
 #include "platform/TextPath.h"
 #include "send/SendRules.h"
 
 namespace app {
+
 std::string FormatDeviceTime(uint32_t seconds) {
   time_t t = static_cast<time_t>(seconds);
   tm local {};
@@ -29,73 +30,75 @@ std::string DeleteQuestion(const std::vector<DeviceItem>& selected) {
   return q + " from the Quillet?";
 }
 
-void CQLUI::DeleteSelected() {
-  if (!view_) return;
-  std::vector<int> lines = view_->SelectedDeviceLines();
+void FileOperations::DeleteSelected() {
+  if (!context_.view) return;
+  std::vector<int> lines = context_.view->SelectedDeviceLines();
   std::vector<DeviceItem> selected;
   for (int line : lines) {
-    if (line < 0 || line >= static_cast<int>(deviceItems_.size())) continue;
-    DeviceItem item = deviceItems_[line];
+    if (line < 0 || line >= static_cast<int>(links_.deviceItems.size())) continue;
+    DeviceItem item = links_.deviceItems[line];
     if (item.kind == DeviceItem::Placeholder) continue;
-    if (item.kind == DeviceItem::Folder) item.text.erase(item.text.size() - std::min(item.text.size(), folderSuffix_.size()));
+    if (item.kind == DeviceItem::Folder)
+      item.text.erase(item.text.size() - std::min(item.text.size(), links_.folderSuffix.size()));
     selected.push_back(item);
   }
   if (selected.empty()) return;
-  if (settings_.PromptOnDelete) {
-    core::PromptOptions ask = core::PromptOptions().Caption("Confirm Delete").Icon(core::PromptIcon::Question).Buttons(core::PromptButtons::YesNo);
-    if (core::ProgramUtilities::ShowMessageBox(prompter_, DeleteQuestion(selected), ask) != core::PromptResult::Yes) return;
+  if (context_.settings.PromptOnDelete) {
+    core::PromptOptions ask = core::PromptOptions().Caption("Confirm Delete").Icon(core::PromptIcon::Question)
+                            .Buttons(core::PromptButtons::YesNo);
+    const std::string question = DeleteQuestion(selected);
+    if (core::ProgramUtilities::ShowMessageBox(context_.prompter, question, ask) != core::PromptResult::Yes) return;
   }
-  view_->SetBusy(true);
-  SetStatusText("Deleting...");
+  context_.view->SetBusy(true);
+  context_.services.SetStatusText("Deleting...");
   bool removedAny = false;
   for (const DeviceItem& item : selected) {
     bool kept = false;
     int ok = item.kind == DeviceItem::Folder ? DeleteDeviceFolder(item.text, kept) : DeleteDeviceFile(item.text, kept);
     if (!ok) {
-      ShowDeviceError(-1, 0, false);
+      links_.showDeviceError(-1, 0, false);
       break;
     }
     removedAny = removedAny || !kept;
   }
   int first = lines.front();
-  RefreshDeviceList();
-  UpdateSpaceLine();
-  if (removedAny) view_->SetDeviceCaret(std::min<int>(first, static_cast<int>(deviceItems_.size()) - 1));
-  view_->SetBusy(false);
+  links_.refresh();
+  if (removedAny) context_.view->SetDeviceCaret(std::min<int>(first, static_cast<int>(links_.deviceItems.size()) - 1));
+  context_.view->SetBusy(false);
 }
 
-int CQLUI::DeleteDeviceFile(const std::string& path, bool& kept) {
+int FileOperations::DeleteDeviceFile(const std::string& path, bool& kept) {
   kept = true;
   int32_t locked = 0;
-  if (!device_.IsLocked(path, locked)) return 0;
+  if (!context_.device.IsLocked(path, locked)) return 0;
   if (locked) {
     // Asked even in quiet mode: a locked file is never removed silently.
     // No is the default: Enter must never remove a locked file by accident.
     core::PromptOptions ask = core::PromptOptions().Caption("Confirm File Delete").Icon(core::PromptIcon::Question)
                             .Buttons(core::PromptButtons::YesNo).DefaultButton(1);
-    if (core::ProgramUtilities::ShowMessageBox(prompter_, "The file " + path + " is locked.\nDo you want to delete it anyway?",
-                                         ask) != core::PromptResult::Yes) {
+    const std::string question = "The file " + path + " is locked.\nDo you want to delete it anyway?";
+    if (core::ProgramUtilities::ShowMessageBox(context_.prompter, question, ask) != core::PromptResult::Yes) {
       return 1;
     }
-    if (!device_.LockFile(path, 0)) return 0;
+    if (!context_.device.LockFile(path, 0)) return 0;
   }
-  int32_t result = device_.RemoveFile(path);
+  int32_t result = context_.device.RemoveFile(path);
   if (result) kept = false;
   return result ? 1 : 0;
 }
 
-int CQLUI::DeleteDeviceFolder(const std::string& folder, bool& kept) {
+int FileOperations::DeleteDeviceFolder(const std::string& folder, bool& kept) {
   kept = true;
-  std::string full = core::JoinPath(core::JoinPath(deviceRoot_, currentDeviceFolder_), folder);
+  std::string full = core::JoinPath(core::JoinPath(links_.deviceRoot, links_.currentDeviceFolder), folder);
   std::string list;
   bool keptSomething = false;
-  if (!device_.GetFiles(full, list)) return 0;
+  if (!context_.device.GetFiles(full, list)) return 0;
   for (size_t start = 0, nl; (nl = list.find('\n', start)) != std::string::npos; start = nl + 1) {
     bool fileKept = false;
     if (!DeleteDeviceFile(full + "\\" + list.substr(start, nl - start), fileKept)) return 0;
     keptSomething = keptSomething || fileKept;
   }
-  if (!device_.GetFolders(full, list, true)) return 0;
+  if (!context_.device.GetFolders(full, list, true)) return 0;
   for (size_t start = 0, nl; (nl = list.find('\n', start)) != std::string::npos; start = nl + 1) {
     bool folderKept = false;
     if (!DeleteDeviceFolder(folder + "\\" + list.substr(start, nl - start), folderKept)) return 0;
@@ -103,26 +106,27 @@ int CQLUI::DeleteDeviceFolder(const std::string& folder, bool& kept) {
   }
   if (keptSomething) return 1;  // the folder stays with what the user kept
   // The device's notes folder is emptied but never removed.
-  std::string belowRoot = full.size() > deviceRoot_.size() ? full.substr(deviceRoot_.size()) : std::string();
+  const std::string& root = links_.deviceRoot;
+  std::string belowRoot = full.size() > root.size() ? full.substr(root.size()) : std::string();
   if (platform::EqualsNoCase(belowRoot, "\\NOTES")) return 1;
-  int32_t result = device_.RemoveFolder(full);
+  int32_t result = context_.device.RemoveFolder(full);
   if (result) kept = false;
   return result ? 1 : 0;
 }
 
-void CQLUI::ShowProperties() {
+void FileOperations::ShowProperties() {
   DeviceItem item;
-  if (!GetSelectedDeviceItem(false, item)) return;
+  if (!links_.selectedItem(false, item)) return;
   if (item.kind == DeviceItem::Folder) {
-    prompter_.Beep();
+    context_.prompter.Beep();
     return;
   }
   DvAttributes record{};
   char title[256] = {};
   record.title = title;
   record.titleCapacity = sizeof title - 1;
-  if (!device_.GetAttributes(item.text, record)) {
-    ShowDeviceError(-1, 0, false);
+  if (!context_.device.GetAttributes(item.text, record)) {
+    links_.showDeviceError(-1, 0, false);
     return;
   }
   FileProperties values;
@@ -133,47 +137,41 @@ void CQLUI::ShowProperties() {
   values.modified = "Modified:\t" + FormatDeviceTime(record.modified);
   values.locked = record.flags & DV_FLAG_LOCKED;
   // Only a note that is one of a pair can be switched in or out of note synchronisation.
-  const int note = FindNoteEntry(item.text);
-  values.synchronized = note >= 0 && noteSync_[static_cast<size_t>(note)].synchronised;
+  const int note = links_.notes.FindNoteEntry(item.text);
+  values.synchronized = note >= 0 && links_.notes.NoteSync()[static_cast<size_t>(note)].synchronised;
   values.synchronizedEnabled = note >= 0;
   FileProperties edited = values;
-  if (!dialogs_ || !dialogs_->EditProperties(edited)) return;
-  if (edited.locked != values.locked && !device_.LockFile(item.text, edited.locked ? 1 : 0)) {
-    ShowDeviceError(-1, 0, false);
+  if (!links_.dialogs || !links_.dialogs->EditProperties(edited)) return;
+  if (edited.locked != values.locked && !context_.device.LockFile(item.text, edited.locked ? 1 : 0)) {
+    links_.showDeviceError(-1, 0, false);
   }
-  if (note >= 0 && edited.synchronized != values.synchronized) SetSynchronised(note, edited.synchronized);
+  if (note >= 0 && edited.synchronized != values.synchronized) links_.notes.SetSynchronised(note, edited.synchronized);
 }
 
-void CQLUI::NewFolder() {
+void FileOperations::NewFolder() {
   std::string typed;
-  if (!dialogs_ || !dialogs_->AskNewFolderName(typed)) return;
+  if (!links_.dialogs || !links_.dialogs->AskNewFolderName(typed)) return;
   // The name is kept as typed: what the card cannot hold gets the stand-ins
   // of the send's naming rule, and a name that cannot be one folder's is
   // refused with the reason.
   std::string problem;
   std::string name = send::NewFolderDeviceName(typed, problem);
   if (!problem.empty()) {
-    ShowMessage(problem, core::PromptOptions().Icon(core::PromptIcon::Warning));
+    context_.services.ShowMessage(problem, core::PromptOptions().Icon(core::PromptIcon::Warning));
     return;
   }
   if (name.empty()) return;
-  if (!device_.MakeFolder(name)) {
-    ShowDeviceError(-1, 0, false);
+  if (!context_.device.MakeFolder(name)) {
+    links_.showDeviceError(-1, 0, false);
     return;
   }
-  RefreshDeviceList();
-  UpdateSpaceLine();
-  for (size_t i = 0; i < deviceItems_.size(); ++i) {
-    if (deviceItems_[i].text == name + folderSuffix_) {
-      view_->SelectDeviceLineAtTop(static_cast<int>(i));
+  links_.refresh();
+  for (size_t i = 0; i < links_.deviceItems.size(); ++i) {
+    if (links_.deviceItems[i].text == name + links_.folderSuffix) {
+      context_.view->SelectDeviceLineAtTop(static_cast<int>(i));
       break;
     }
   }
-}
-
-void CQLUI::Refresh() {
-  RefreshDeviceList();
-  UpdateSpaceLine();
 }
 
 }  // namespace app

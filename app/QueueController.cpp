@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/CQLUI.h"
+#include "app/QueueController.h"
 #include "platform/Folders.h"
 #include "platform/TextPath.h"
 #include "send/PendingQueue.h"
@@ -23,19 +23,21 @@ std::string QueueWorkFolder() {
 
 }  // namespace
 
-int CQLUI::QueueFile(const std::string& source, const std::string& deviceFolder, bool& queued) {
+int QueueController::QueueFile(const std::string& source, const std::string& deviceFolder, bool& queued) {
   queued = false;
   const std::string name = platform::NativeNamePart(source);
   if (send::IsTalkingBookStart(source)) {
     core::PromptOptions box = core::PromptOptions().Buttons(core::PromptButtons::OkCancel);
-    return ShowMessage("Digital Talking Books cannot be queued.", box, true) == core::PromptResult::Cancel ? 0 : 1;
+    const core::PromptResult answer =
+        context_.services.ShowMessage("Digital Talking Books cannot be queued.", box, true);
+    return answer == core::PromptResult::Cancel ? 0 : 1;
   }
   // Every failure says which file and why; the batch then stops, as the
   // files after it would fail the same way.
   auto fail = [&](const std::string& why) {
-    sounds_.StopSound();
+    context_.sounds.StopSound();
     core::PromptOptions box = core::PromptOptions().Icon(core::PromptIcon::Error);
-    ShowMessage(name + " was not queued: " + why, box, true);
+    context_.services.ShowMessage(name + " was not queued: " + why, box, true);
     return 0;
   };
   std::string pending = core::ProgramUtilities::GetPendingFolder();
@@ -59,37 +61,38 @@ int CQLUI::QueueFile(const std::string& source, const std::string& deviceFolder,
   return 1;
 }
 
-bool CQLUI::ShowQueue() {
+bool QueueController::ShowQueue() {
   std::string pending = core::ProgramUtilities::GetPendingFolder();
-  if (pending.empty() || !send::HasQueuedEntries(pending) || !queueDialog_ || !view_) return false;
-  send::QueueDialogModel model(pending, IsConnected(), currentDeviceFolder_);
+  if (pending.empty() || !send::HasQueuedEntries(pending) || !queueDialog_ || !context_.view) return false;
+  send::QueueDialogModel model(pending, links_.isConnected(), links_.currentDeviceFolder);
   switch (queueDialog_->ShowQueueDialog(model)) {
     case send::QueueChoice::Browse:
-      if (!core::ProgramUtilities::OpenWithShell(pending)) prompter_.Beep();
+      if (!core::ProgramUtilities::OpenWithShell(pending)) context_.prompter.Beep();
       return false;
     case send::QueueChoice::DeleteAll: {
       core::PromptOptions ask = core::PromptOptions().Caption("Confirm Delete").Icon(core::PromptIcon::Question)
                               .Buttons(core::PromptButtons::YesNo).DefaultButton(1);
-      if (core::ProgramUtilities::ShowMessageBox(prompter_, "Delete every file waiting to be sent to the Quillet?", ask) !=
-          core::PromptResult::Yes) {
+      if (core::ProgramUtilities::ShowMessageBox(context_.prompter,
+                                                 "Delete every file waiting to be sent to the Quillet?",
+                                                 ask) != core::PromptResult::Yes) {
         return false;
       }
       // Everything goes, the files at the top included.
       send::ClearFolderTree(pending, true);
-      AnnounceStatus(send::HasQueuedEntries(pending) ? "Some queued files could not be deleted."
+      context_.services.AnnounceStatus(send::HasQueuedEntries(pending) ? "Some queued files could not be deleted."
                                                     : "The queue is empty.");
       return true;
     }
     case send::QueueChoice::SendAudio:
-      if (!IsConnected()) {
-        ShowMessage("The Quillet must be connected to use this feature.");
+      if (!links_.isConnected()) {
+        context_.services.ShowMessage("The Quillet must be connected to use this feature.");
         return false;
       }
-      sendAudio_ = true;
+      links_.sendAudio = true;
       [[fallthrough]];
     case send::QueueChoice::SendNow:
-      if (!IsConnected()) {
-        sendAudio_ = false;
+      if (!links_.isConnected()) {
+        links_.sendAudio = false;
         return false;
       }
       return SendQueueNow(pending);
@@ -99,8 +102,8 @@ bool CQLUI::ShowQueue() {
   return false;
 }
 
-bool CQLUI::SendQueueNow(const std::string& pending) {
-  const bool audio = sendAudio_;
+bool QueueController::SendQueueNow(const std::string& pending) {
+  const bool audio = links_.sendAudio;
   // Books go first in batches of their own; a book that stays does not keep
   // the other files from going.
   bool booksDone = true;
@@ -110,11 +113,10 @@ bool CQLUI::SendQueueNow(const std::string& pending) {
       if (!SendQueuedBooks(path)) booksDone = false;
     }
   }
-  sendAudio_ = audio;
+  links_.sendAudio = audio;
   // The folders below the pending folder are device folders already, so
   // their names go to the device as they are.
-  StartGathering();
-  batch_.clear();
+  links_.batch.start();
   bool goOn = true;
   std::function<bool(const std::string&, const std::string&)> gather = [&](const std::string& folder,
                                                                            const std::string& deviceFolder) {
@@ -125,7 +127,7 @@ bool CQLUI::SendQueueNow(const std::string& pending) {
       if (S_ISDIR(st.st_mode)) {
         if (deviceFolder.empty() && send::IsBooksFolderName(name)) continue;
         if (!gather(path, deviceFolder.empty() ? name : deviceFolder + "\\" + name)) return false;
-      } else if (!AddFileToBatch(path, deviceFolder)) {
+      } else if (!links_.batch.addFile(path, deviceFolder)) {
         return false;
       }
     }
@@ -133,50 +135,50 @@ bool CQLUI::SendQueueNow(const std::string& pending) {
   };
   goOn = gather(pending, "");
   if (!goOn) {
-    batch_.clear();
-    sendAudio_ = false;
+    links_.batch.clear();
+    links_.sendAudio = false;
     send::ClearFolderTree(pending, false);
     return false;
   }
   bool sent = false;
-  if (!batch_.empty()) {
+  if (!links_.batch.entries.empty()) {
     // Every copy confirmed on the card is deleted; the others stay queued.
-    sent = SendOrQueueBatch(true, true, false, false, nullptr);
+    sent = links_.batch.send(true, true, false, false, nullptr);
   }
-  sendAudio_ = false;
+  links_.sendAudio = false;
   send::ClearFolderTree(pending, false);
   return sent && booksDone;
 }
 
-bool CQLUI::SendQueuedBooks(const std::string& booksFolder) {
+bool QueueController::SendQueuedBooks(const std::string& booksFolder) {
   bool allDone = true;
   bool lastSent = false;
   for (const std::string& book : send::FolderEntries(booksFolder)) {
     std::string bookPath = booksFolder + "/" + book;
     if (platform::KindOfPath(bookPath) != platform::PathKind::Folder) continue;
-    StartGathering();
-    batch_.clear();
+    links_.batch.start();
     bool added = true;
     std::string ncc;
     for (const std::string& name : send::FolderEntries(bookPath)) {
       std::string path = bookPath + "/" + name;
       if (platform::EqualsNoCase(name, "ncc.html")) ncc = path;
-      else if (added && platform::EqualsNoCase(send::PcExtension(name), ".opf")) added = AddFileToBatch(path, book) != 0;
+      else if (added && platform::EqualsNoCase(send::PcExtension(name), ".opf"))
+        added = links_.batch.addFile(path, book) != 0;
     }
-    if (added && !ncc.empty()) added = AddFileToBatch(ncc, book) != 0;
-    if (!added || batch_.empty()) {
+    if (added && !ncc.empty()) added = links_.batch.addFile(ncc, book) != 0;
+    if (!added || links_.batch.entries.empty()) {
       // Cancelled, or a folder that holds no book: it stays, and so do the books after it.
-      batch_.clear();
+      links_.batch.clear();
       allDone = false;
       break;
     }
     bool walked = false;
     // A queued audio book that fits goes whole, without its range dialog.
-    wholeBookMode_ = true;
-    lastSent = SendOrQueueBatch(true, false, false, true, &walked);
-    wholeBookMode_ = false;
+    links_.wholeBookMode = true;
+    lastSent = links_.batch.send(true, false, false, true, &walked);
+    links_.wholeBookMode = false;
     // A book leaves the queue only when every one of its files reached the card.
-    if (!walked || !notSent_.empty()) {
+    if (!walked || !links_.batch.notSent.empty()) {
       allDone = false;
       break;
     }
@@ -184,7 +186,7 @@ bool CQLUI::SendQueuedBooks(const std::string& booksFolder) {
     rmdir(bookPath.c_str());
   }
   if (allDone) rmdir(booksFolder.c_str());
-  if (lastSent) sounds_.PlaySound("sus4.wav", 1);
+  if (lastSent) context_.sounds.PlaySound("sus4.wav", 1);
   return allDone;
 }
 

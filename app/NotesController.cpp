@@ -13,11 +13,12 @@
 #include <memory>
 #include <vector>
 
-#include "app/CQLUI.h"
+#include "app/NotesController.h"
 #include "core/DevicePaths.h"
 #include "notes/DeletionList.h"
 #include "notes/NoteCompare.h"
 #include "notes/NoteFiles.h"
+#include "platform/Folders.h"
 #include "platform/Guid.h"
 #include "platform/ProfileFile.h"
 #include "platform/TextPath.h"
@@ -58,26 +59,26 @@ bool ReadSmallFile(const std::string& path, size_t limit, std::string& text) {
 
 }  // namespace
 
-void CQLUI::PrepareNotesFolder() {
-  std::string folder = notes::NotesFolderOf(deviceRoot_);
+void NotesController::PrepareNotesFolder() {
+  std::string folder = notes::NotesFolderOf(links_.deviceRoot);
   int32_t kind = 0;
-  if (device_.Exists(folder, kind)) return;
-  if (!device_.MakeFolder(folder)) ShowMessage("Error creating the Notes folder.");
+  if (context_.device.Exists(folder, kind)) return;
+  if (!context_.device.MakeFolder(folder)) context_.services.ShowMessage("Error creating the Notes folder.");
 }
 
-void CQLUI::EnsureSyncId() {
-  const std::string idPath = core::JoinPath(notes::NotesFolderOf(deviceRoot_), kSyncIdName);
+void NotesController::EnsureSyncId() {
+  const std::string idPath = core::JoinPath(notes::NotesFolderOf(links_.deviceRoot), kSyncIdName);
   int32_t kind = 0;
-  if (device_.Exists(idPath, kind) && kind == DV_KIND_FILE) return;
+  if (context_.device.Exists(idPath, kind) && kind == DV_KIND_FILE) return;
   platform::Guid guid = platform::NewGuid();
   if (guid == platform::Guid{}) {
-    ShowMessage("Com call failed creating note synchronization GUID.");
+    context_.services.ShowMessage("Com call failed creating note synchronization GUID.");
     return;
   }
   const std::string text = core::ProgramUtilities::GuidToText(guid);
   // The text goes to the card as a note (kept byte for byte) from a private
   // temporary file.
-  std::string temp = utilities_.GetTempFolder() + "/notesync-XXXXXX";
+  std::string temp = context_.utilities.GetTempFolder() + "/notesync-XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
   int fd = mkostemp(name.data(), O_CLOEXEC);
@@ -87,31 +88,31 @@ void CQLUI::EnsureSyncId() {
   written = close(fd) == 0 && written;
   if (!written) {
     unlink(temp.c_str());
-    ShowMessage("Error creating note synchronization GUID.");
+    context_.services.ShowMessage("Error creating note synchronization GUID.");
     return;
   }
   send::SendOptions options;
-  BuildSendOptions(options, temp);
-  if (device_.SendFile(temp, idPath, nullptr, options.record, 1)) {
+  links_.buildSendOptions(options, temp);
+  if (context_.device.SendFile(temp, idPath, nullptr, options.record, 1)) {
     // Read-only through the library's lock; the card's file system has no
     // hidden or system mark.
-    device_.LockFile(idPath, 1);
+    context_.device.LockFile(idPath, 1);
     std::vector<std::string> unconfirmed;
     bool complete = false;
-    device_.ConfirmBatch(false, unconfirmed, complete);
+    context_.device.ConfirmBatch(false, unconfirmed, complete);
   }
   unlink(temp.c_str());
 }
 
-void CQLUI::OpenNoteSync() {
+void NotesController::OpenNoteSync() {
   noteSync_.Clear();
   noteSync_.SetSyncId({});
-  const std::string idPath = core::JoinPath(notes::NotesFolderOf(deviceRoot_), kSyncIdName);
-  std::string native = notes::NativePathOfDeviceFile(deviceRoot_, idPath);
+  const std::string idPath = core::JoinPath(notes::NotesFolderOf(links_.deviceRoot), kSyncIdName);
+  std::string native = notes::NativePathOfDeviceFile(links_.deviceRoot, idPath);
   std::string text;
   // Anything but a GUID would name a wrong section, or break the store.
   if (native.empty() || !ReadSmallFile(native, notes::kSyncIdLength, text) || !notes::IsSyncIdText(text)) {
-    ShowMessage("Error loading note synchronization GUID.");
+    context_.services.ShowMessage("Error loading note synchronization GUID.");
     return;
   }
   noteSync_.SetSyncId(text);
@@ -119,7 +120,7 @@ void CQLUI::OpenNoteSync() {
   noteSync_.Load(store, text);
 }
 
-bool CQLUI::SaveNoteSync() {
+bool NotesController::SaveNoteSync() {
   platform::ProfileFile store(NoteStorePath());
   if (!noteSync_.Save(store)) return false;
   // The pairs are stored: the identifier goes with them, so a later save (at
@@ -128,8 +129,8 @@ bool CQLUI::SaveNoteSync() {
   return true;
 }
 
-bool CQLUI::RecordNoteCopy(const std::string& source, const std::string& destination, NoteDirection direction,
-                           bool synchronised) {
+bool NotesController::RecordNoteCopy(const std::string& source, const std::string& destination,
+                                     NoteDirection direction, bool synchronised) {
   const bool toDevice = direction == NoteDirection::PcToDevice;
   const std::string& pcPath = toDevice ? source : destination;
   const std::string& devicePath = toDevice ? destination : source;
@@ -138,12 +139,12 @@ bool CQLUI::RecordNoteCopy(const std::string& source, const std::string& destina
     auto t = notes::PcFileTime(source);
     if (!t) return false;
     time = *t;
-    if (!device_.SetModifiedTime(destination, time)) return false;
+    if (!context_.device.SetModifiedTime(destination, time)) return false;
   } else {
-    if (!device_.GetModifiedTime(source, time) || time == 0) return false;
+    if (!context_.device.GetModifiedTime(source, time) || time == 0) return false;
     if (!notes::SetPcFileTime(destination, time)) return false;
   }
-  auto subfolder = notes::SubfolderOf(deviceRoot_, devicePath);
+  auto subfolder = notes::SubfolderOf(links_.deviceRoot, devicePath);
   notes::NoteSyncEntry entry;
   entry.name = platform::NativeNamePart(pcPath);
   entry.pcFolder = PcFolderOf(pcPath);
@@ -161,65 +162,67 @@ bool CQLUI::RecordNoteCopy(const std::string& source, const std::string& destina
   return true;
 }
 
-bool CQLUI::IsInNotesFolder() const {
-  return currentDeviceFolder_.size() >= 6 && platform::EqualsNoCase(currentDeviceFolder_.substr(0, 6), "\\NOTES");
+bool NotesController::IsInNotesFolder() const {
+  const std::string& folder = links_.currentDeviceFolder;
+  return folder.size() >= 6 && platform::EqualsNoCase(folder.substr(0, 6), "\\NOTES");
 }
 
-std::string CQLUI::DevicePathOf(const std::string& name) const {
-  if (!name.empty() && name[0] == '\\') return core::JoinPath(deviceRoot_, name);
-  return core::JoinPath(core::JoinPath(deviceRoot_, currentDeviceFolder_), name);
+std::string NotesController::DevicePathOf(const std::string& name) const {
+  if (!name.empty() && name[0] == '\\') return core::JoinPath(links_.deviceRoot, name);
+  return core::JoinPath(core::JoinPath(links_.deviceRoot, links_.currentDeviceFolder), name);
 }
 
-int CQLUI::FindNoteEntry(const std::string& name) const {
+int NotesController::FindNoteEntry(const std::string& name) const {
   if (!IsInNotesFolder()) return -1;
-  auto subfolder = notes::SubfolderOf(deviceRoot_, DevicePathOf(name));
+  auto subfolder = notes::SubfolderOf(links_.deviceRoot, DevicePathOf(name));
   if (!subfolder) return -1;
   return noteSync_.Find(name, *subfolder);
 }
 
-void CQLUI::SetSynchronised(int index, bool on) {
+void NotesController::SetSynchronised(int index, bool on) {
   if (index >= 0) noteSync_.SetSynchronised(static_cast<size_t>(index), on);
 }
 
-bool CQLUI::CompareNotes() {
-  if (view_) view_->SetBusy(true);
-  notes::NativeNoteTimes times(deviceRoot_);
+bool NotesController::CompareNotes() {
+  if (context_.view) context_.view->SetBusy(true);
+  notes::NativeNoteTimes times(links_.deviceRoot);
   bool any = notes::CompareEntries(noteSync_, times);
-  if (view_) view_->SetBusy(false);
+  if (context_.view) context_.view->SetBusy(false);
   return any;
 }
 
-bool CQLUI::CopyNoteToDevice(size_t index, bool keepOther) {
+bool NotesController::CopyNoteToDevice(size_t index, bool keepOther) {
   const notes::NoteSyncEntry entry = noteSync_[index];
   const std::string pcPath = platform::JoinNative(entry.pcFolder, entry.name);
-  const std::string devicePath = notes::DevicePathOf(deviceRoot_, entry);
+  const std::string devicePath = notes::DevicePathOf(links_.deviceRoot, entry);
   // The PC copy must still be the one compared; a later change waits for the
   // next synchronisation rather than going across unseen.
   auto pcTime = notes::PcFileTime(pcPath);
   if (!pcTime || !notes::NearlyEqual(*pcTime, entry.pcTime)) return false;
   if (keepOther) {
-    std::string deviceNative = notes::NativePathOfDeviceFile(deviceRoot_, devicePath);
+    std::string deviceNative = notes::NativePathOfDeviceFile(links_.deviceRoot, devicePath);
     std::string kept = notes::KeptVersionName(pcPath, "Quillet copy");
     if (deviceNative.empty() || kept.empty() || !notes::WritePcCopy(deviceNative, kept, 0, true, false)) return false;
     keptVersions_.push_back(kept);
   }
   send::SendOptions options;
-  BuildSendOptions(options, pcPath);
-  if (!device_.SendFile(pcPath, devicePath, nullptr, options.record, 1)) return false;
-  if (!device_.SetModifiedTime(devicePath, *pcTime)) return false;
+  links_.buildSendOptions(options, pcPath);
+  if (!context_.device.SendFile(pcPath, devicePath, nullptr, options.record, 1)) return false;
+  if (!context_.device.SetModifiedTime(devicePath, *pcTime)) return false;
   // Flushed before the pair counts as copied: a card pulled now leaves the
   // pair to be compared again.
   std::vector<std::string> unconfirmed;
   bool complete = false;
-  if (!device_.ConfirmBatch(false, unconfirmed, complete)) return false;
+  if (!context_.device.ConfirmBatch(false, unconfirmed, complete)) return false;
   noteSync_.MarkCopied(index, *pcTime, Now());
   return true;
 }
 
-bool CQLUI::CopyNoteToPc(size_t index, bool keepOther) {
+bool NotesController::CopyNoteToPc(size_t index, bool keepOther) {
   const notes::NoteSyncEntry entry = noteSync_[index];
   const std::string pcPath = platform::JoinNative(entry.pcFolder, entry.name);
-  std::string deviceNative = notes::NativePathOfDeviceFile(deviceRoot_, notes::DevicePathOf(deviceRoot_, entry));
+  const std::string& root = links_.deviceRoot;
+  std::string deviceNative = notes::NativePathOfDeviceFile(root, notes::DevicePathOf(root, entry));
   if (deviceNative.empty()) return false;
   auto pcTime = notes::PcFileTime(pcPath);
   if (!pcTime || !notes::NearlyEqual(*pcTime, entry.pcTime)) return false;
@@ -234,7 +237,7 @@ bool CQLUI::CopyNoteToPc(size_t index, bool keepOther) {
   return true;
 }
 
-int CQLUI::SynchronizeNotes() {
+int NotesController::SynchronizeNotes() {
   if (!CompareNotes()) return 1;
   std::vector<notes::ConfirmLine> lines = notes::BuildConfirmLines(noteSync_);
   std::vector<size_t> chosen;
@@ -243,21 +246,21 @@ int CQLUI::SynchronizeNotes() {
   }
   keptVersions_.clear();
   std::unique_ptr<ProgressWindow> progress;
-  if (progressFactory_) progress = progressFactory_->Open("Synchronizing Notes", true);
-  sounds_.PlayProgressTone(-1);
+  if (context_.progress) progress = context_.progress->Open("Synchronizing Notes", true);
+  context_.sounds.PlayProgressTone(-1);
   int result = 1;
   int copied = 0, failed = 0;
   std::vector<size_t> forget;
   const int n = static_cast<int>(chosen.size());
   // The notes are copied on the worker; a conflict is asked on the window's thread.
-  RunJob([&] {
+  context_.services.RunJob([&] {
     for (int i = 0; i < n; ++i) {
       if (progress && !progress->Update(i, n)) break;
       const size_t index = chosen[static_cast<size_t>(i)];
       if (index >= noteSync_.Size()) continue;
       const notes::NoteSyncEntry& entry = noteSync_[index];
       if (progress) progress->SetText(notes::NoteDisplayName(entry));
-      sounds_.PlayProgressTone(100 * i / n);
+      context_.sounds.PlayProgressTone(100 * i / n);
       bool ok = true;
       switch (entry.action) {
         case notes::NoteAction::Nothing:
@@ -269,9 +272,9 @@ int CQLUI::SynchronizeNotes() {
           ok = CopyNoteToPc(index, false);
           break;
         case notes::NoteAction::Conflict: {
-          sounds_.StopSound();
+          context_.sounds.StopSound();
           notes::ConflictChoice choice = notes::ConflictChoice::Cancel;
-          OnWindow([&] { choice = noteDialogs_->AskConflict(notes::BuildConflictQuestion(entry)); });
+          context_.services.OnWindow([&] { choice = noteDialogs_->AskConflict(notes::BuildConflictQuestion(entry)); });
           if (choice == notes::ConflictChoice::Cancel) {
             i = n;
             continue;
@@ -294,9 +297,11 @@ int CQLUI::SynchronizeNotes() {
   noteSync_.RemoveIndices(std::move(forget));
   progress.reset();
   if (copied + failed > 0) {
-    AnnounceStatus(failed == 0 ? "Synchronized " + std::to_string(copied) + (copied == 1 ? " note." : " notes.")
-                              : "Synchronized " + std::to_string(copied) + " of " + std::to_string(copied + failed) +
-                                    " notes.");
+    const std::string total = std::to_string(copied + failed);
+    context_.services.AnnounceStatus(failed == 0 ? "Synchronized " + std::to_string(copied) +
+                                                       (copied == 1 ? " note." : " notes.")
+                                                 : "Synchronized " + std::to_string(copied) + " of " + total +
+                                                       " notes.");
   }
   // A conflict decided for one side keeps the other beside it: the user is
   // told where, so no version is lost from sight.
@@ -305,96 +310,91 @@ int CQLUI::SynchronizeNotes() {
                                                  : std::string("Kept the other versions as:");
     if (keptVersions_.size() > 1)
       for (const std::string& kept : keptVersions_) text += "\n'" + kept + "'";
-    ShowMessage(text, core::PromptOptions().Icon(core::PromptIcon::Information));
+    context_.services.ShowMessage(text, core::PromptOptions().Icon(core::PromptIcon::Information));
     keptVersions_.clear();
   }
   return result;
 }
 
-bool CQLUI::ProcessDeletionList() {
-  if (!IsConnected() || userDataFolder_.empty()) return false;
-  const std::string path = userDataFolder_ + "/DelList.txt";
+bool NotesController::ProcessDeletionList() {
+  if (!links_.isConnected() || links_.userDataFolder.empty()) return false;
+  const std::string path = links_.userDataFolder + "/DelList.txt";
   std::string text;
   if (!ReadSmallFile(path, notes::kDeletionListLimit, text)) return false;
   for (const std::string& line : notes::ParseDeletionList(text)) {
     // A line of separators alone names the root, which is never removed.
     if (line.find_first_not_of("\\/") == std::string::npos) continue;
-    std::string devicePath = core::JoinPath(deviceRoot_, line);
+    std::string devicePath = core::JoinPath(links_.deviceRoot, line);
     int32_t kind = 0;
-    if (!device_.Exists(devicePath, kind)) continue;
-    if (kind == DV_KIND_FOLDER) device_.RemoveFolder(devicePath);
-    else if (kind == DV_KIND_FILE) device_.RemoveFile(devicePath);
+    if (!context_.device.Exists(devicePath, kind)) continue;
+    if (kind == DV_KIND_FOLDER) context_.device.RemoveFolder(devicePath);
+    else if (kind == DV_KIND_FILE) context_.device.RemoveFile(devicePath);
   }
   unlink(path.c_str());
-  if (view_) RefreshDeviceList();
+  if (context_.view) links_.refreshDeviceList();
   return true;
 }
 
-std::vector<DeviceItem> CQLUI::SelectedDeviceFiles() const {
-  std::vector<DeviceItem> files;
-  for (int line : SelectedRealLines()) {
-    if (deviceItems_[static_cast<size_t>(line)].kind == DeviceItem::File) files.push_back(deviceItems_[static_cast<size_t>(line)]);
-  }
-  return files;
-}
-
-int CQLUI::RetrieveFile(const std::string& devicePath, const std::string& pcFolder, bool synchronised, bool& copied) {
+int NotesController::RetrieveFile(const std::string& devicePath, const std::string& pcFolder, bool synchronised,
+                                  bool& copied) {
   copied = false;
   const std::string name = notes::DeviceNameOf(devicePath);
   const std::string destination = platform::JoinNative(pcFolder, name);
   if (platform::KindOfPath(destination) == platform::PathKind::RegularFile) {
-    sounds_.StopSound();
+    context_.sounds.StopSound();
     core::PromptOptions ask = core::PromptOptions().Caption("Confirm File Replace").Icon(core::PromptIcon::Question)
                             .Buttons(core::PromptButtons::YesNoCancel);
     core::PromptResult answer = core::ProgramUtilities::ShowMessageBox(
-        prompter_, "The file '" + destination + "' already exists.\n\nDo you wish to replace it?", ask);
+        context_.prompter, "The file '" + destination + "' already exists.\n\nDo you wish to replace it?", ask);
     if (answer == core::PromptResult::Cancel) return 0;
     if (answer != core::PromptResult::Yes) return 1;
   }
-  std::string native = notes::NativePathOfDeviceFile(deviceRoot_, devicePath);
+  std::string native = notes::NativePathOfDeviceFile(links_.deviceRoot, devicePath);
   if (native.empty() || !notes::IsSafeDeviceName(name) || !notes::WritePcCopy(native, destination, 0, true, true)) {
-    sounds_.StopSound();
+    context_.sounds.StopSound();
     core::PromptOptions box = core::PromptOptions().Buttons(core::PromptButtons::OkCancel);
-    return core::ProgramUtilities::ShowMessageBox(prompter_, "Error retrieving file.", box) == core::PromptResult::Cancel ? 0 : 1;
+    const core::PromptResult answer =
+        core::ProgramUtilities::ShowMessageBox(context_.prompter, "Error retrieving file.", box);
+    return answer == core::PromptResult::Cancel ? 0 : 1;
   }
   copied = true;
   RecordNoteCopy(devicePath, destination, NoteDirection::DeviceToPc, synchronised);
   return 1;
 }
 
-void CQLUI::Retrieve() {
-  std::vector<DeviceItem> files = SelectedDeviceFiles();
+void NotesController::Retrieve() {
+  std::vector<DeviceItem> files = links_.selectedDeviceFiles();
   if (files.empty() || !noteDialogs_) return;
-  std::string folder = settings_.SourceDir;
+  std::string folder = context_.settings.SourceDir;
   if (!noteDialogs_->ChoosePcFolder(notes::RetrievePrompt(static_cast<int>(files.size())), folder)) return;
   std::unique_ptr<ProgressWindow> progress;
-  if (progressFactory_) progress = progressFactory_->Open("Retrieving...", true);
-  sounds_.PlayProgressTone(-1);
+  if (context_.progress) progress = context_.progress->Open("Retrieving...", true);
+  context_.sounds.PlayProgressTone(-1);
   int retrieved = 0;
   const int n = static_cast<int>(files.size());
-  RunJob([&] {
+  context_.services.RunJob([&] {
     for (int i = 0; i < n; ++i) {
       if (progress && !progress->Update(i, n)) break;
       const std::string& name = files[static_cast<size_t>(i)].text;
       if (progress) progress->SetText(name);
-      sounds_.PlayProgressTone(100 * i / n);
+      context_.sounds.PlayProgressTone(100 * i / n);
       bool copied = false;
-      int goOn = RetrieveFile(DevicePathOf(name), folder, settings_.SyncNotes != 0, copied);
+      int goOn = RetrieveFile(DevicePathOf(name), folder, context_.settings.SyncNotes != 0, copied);
       if (copied) {
-        sounds_.PlayCue("tube.wav");
+        context_.sounds.PlayCue("tube.wav");
         ++retrieved;
       }
       if (!goOn) break;
     }
   });
-  if (retrieved > 0) sounds_.PlaySound("sus4.wav", 1);
+  if (retrieved > 0) context_.sounds.PlaySound("sus4.wav", 1);
   progress.reset();
-  AnnounceStatus("Retrieved " + std::to_string(retrieved) + (retrieved == 1 ? " file." : " files."));
+  context_.services.AnnounceStatus("Retrieved " + std::to_string(retrieved) + (retrieved == 1 ? " file." : " files."));
 }
 
-void CQLUI::MarkNotes(bool synchronised) {
-  std::vector<DeviceItem> files = SelectedDeviceFiles();
-  if (view_) view_->SetBusy(true);
+void NotesController::MarkNotes(bool synchronised) {
+  std::vector<DeviceItem> files = links_.selectedDeviceFiles();
+  if (context_.view) context_.view->SetBusy(true);
   bool folderChosen = false;
   std::string folder;
   for (const DeviceItem& file : files) {
@@ -405,17 +405,17 @@ void CQLUI::MarkNotes(bool synchronised) {
     }
     if (!synchronised) continue;
     if (!folderChosen) {
-      folder = settings_.SourceDir;
-      if (view_) view_->SetBusy(false);
+      folder = context_.settings.SourceDir;
+      if (context_.view) context_.view->SetBusy(false);
       if (!noteDialogs_ || !noteDialogs_->ChoosePcFolder(notes::kNewFilesPrompt, folder)) return;
-      if (view_) view_->SetBusy(true);
+      if (context_.view) context_.view->SetBusy(true);
       folderChosen = true;
     }
     bool copied = false;
     if (!RetrieveFile(DevicePathOf(file.text), folder, true, copied)) break;
   }
-  if (folderChosen) sounds_.PlaySound("sus4.wav", 1);
-  if (view_) view_->SetBusy(false);
+  if (folderChosen) context_.sounds.PlaySound("sus4.wav", 1);
+  if (context_.view) context_.view->SetBusy(false);
 }
 
 }  // namespace app

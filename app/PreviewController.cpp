@@ -1,13 +1,15 @@
 // The preview pane of the main window: what a PC file holds, shown as text
-// and played as sound before it is sent. Previews fail silently: a file that
+// and played as sound before it is sent, at the playback speed of the settings. Previews fail silently: a file that
 // cannot be read leaves the pane empty.
 #include <cstdlib>
 #include <dlfcn.h>
 #include <sys/stat.h>
 
-#include "app/CQLUI.h"
+#include "app/PreviewController.h"
 #include "device/PreviewPlugin.h"
 #include "platform/TextPath.h"
+#include "resources/ids.h"
+#include "send/AudioOptions.h"
 #include "send/PreviewContent.h"
 #include "send/SendRules.h"
 #include "send/SpeechText.h"
@@ -41,8 +43,11 @@ bool IsDirectlyInside(const std::string& path, std::string folder) {
 
 }  // namespace
 
-void CQLUI::PreviewFile(const std::string& pcPath) {
-  const send::PreviewKind kind = send::PreviewKindOf(pcPath, defaultExtension_);
+PreviewController::PreviewController(WindowContext& context, Links links)
+    : context_(context), links_(std::move(links)), preview_([&context] { return context.services.AudioEngine(); }) {}
+
+void PreviewController::PreviewFile(const std::string& pcPath) {
+  const send::PreviewKind kind = send::PreviewKindOf(pcPath, links_.defaultExtension);
   ClearPreview();
   if (kind == send::PreviewKind::None) return;
   const bool readable = IsRegularFile(pcPath);
@@ -54,13 +59,13 @@ void CQLUI::PreviewFile(const std::string& pcPath) {
       break;
     case send::PreviewKind::Braille:
       if (readable && core::ProgramUtilities::ReadTextFile(pcPath, text, send::kPreviewReadLimit))
-        SetPreviewText(CleanPreviewText(send::BackTranslate(BrailleTranslator(), text)));
+        SetPreviewText(CleanPreviewText(send::BackTranslate(context_.services.BrailleTranslator(), text)));
       break;
     case send::PreviewKind::Document: {
       send::SendOptions options;
-      BuildSendOptions(options, pcPath);
+      links_.buildSendOptions(options, pcPath);
       // A text cut by the filter's buffer is said when it is sent, not here.
-      send::TextPreparation filters(utilities_.GetProgramFolder(), nullptr);
+      send::TextPreparation filters(context_.utilities.GetProgramFolder(), nullptr);
       if (readable && filters.ReadFilteredText(pcPath, &options.record, text)) {
         send::UndoSpeechLineEnds(text);
         SetPreviewText(CleanPreviewText(send::CutUtf8(text, send::kPreviewReadLimit)));
@@ -72,7 +77,7 @@ void CQLUI::PreviewFile(const std::string& pcPath) {
       SetPreviewText(text);
       break;
     case send::PreviewKind::TalkingBook:
-      if (readable) PreviewTalkingBook(pcPath);
+      if (readable) links_.previewTalkingBook(pcPath);
       break;
     case send::PreviewKind::AudioBook:
       if (readable) PreviewWithPlugin(pcPath, text);
@@ -84,36 +89,36 @@ void CQLUI::PreviewFile(const std::string& pcPath) {
   lastPreviewed_ = pcPath;
 }
 
-void CQLUI::ClearPreview() {
+void PreviewController::ClearPreview() {
   SetPreviewText("");
   StopPreview();
   lastPreviewed_.clear();
   previewCaret_ = 0;
 }
 
-void CQLUI::SetPreviewText(const std::string& text) {
+void PreviewController::SetPreviewText(const std::string& text) {
   previewText_ = text;
-  if (view_) view_->ShowPreviewText(text);
+  if (context_.view) context_.view->ShowPreviewText(text);
 }
 
-std::string CQLUI::CleanPreviewText(const std::string& text) {
+std::string PreviewController::CleanPreviewText(const std::string& text) {
   std::string cleaned = text;
   send::CleanPreviewText(cleaned);
   return cleaned;
 }
 
-void CQLUI::StopPreview() { preview_.Stop(); }
+void PreviewController::StopPreview() { preview_.Stop(); }
 
-bool CQLUI::PlayPreview(const std::string& file, bool temporary) {
+bool PreviewController::PlayPreview(const std::string& file, bool temporary) {
   return preview_.Play(file, temporary, [this] { ApplyPlaybackRate(); });
 }
 
-bool CQLUI::PreviewAudio(const std::string& pcPath, std::string& text) {
+bool PreviewController::PreviewAudio(const std::string& pcPath, std::string& text) {
   text.clear();
   if (!PlayPreview(pcPath, false)) return false;
   send::AudioTagTexts tags;
   bool haveTags = false;
-  MurmexEngine* engine = AudioEngine();
+  MurmexEngine* engine = context_.services.AudioEngine();
   if (engine && !platform::EqualsNoCase(send::PcExtension(pcPath), ".wav")) {
     char* found[5] = {};
     if (engine->ReadTags(pcPath.c_str(), &found[0], &found[1], &found[2], &found[3], &found[4]) >= 0) {
@@ -130,11 +135,12 @@ bool CQLUI::PreviewAudio(const std::string& pcPath, std::string& text) {
   return true;
 }
 
-bool CQLUI::PreviewWithPlugin(const std::string& pcPath, std::string& text) {
+bool PreviewController::PreviewWithPlugin(const std::string& pcPath, std::string& text) {
   text.clear();
   send::SendOptions options;
-  BuildSendOptions(options, pcPath);
-  void* plugin = dlopen((utilities_.GetProgramFolder() + "/" + PREVIEW_PLUGIN_NAME).c_str(), RTLD_NOW | RTLD_LOCAL);
+  links_.buildSendOptions(options, pcPath);
+  const std::string pluginPath = context_.utilities.GetProgramFolder() + "/" + PREVIEW_PLUGIN_NAME;
+  void* plugin = dlopen(pluginPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!plugin) return false;
   auto getPreview = reinterpret_cast<GetPreviewFunction>(dlsym(plugin, PREVIEW_ENTRY_NAME));
   if (!getPreview) {
@@ -162,27 +168,53 @@ bool CQLUI::PreviewWithPlugin(const std::string& pcPath, std::string& text) {
   return PlayPreview(sample, IsDirectlyInside(sample, options.tempFolder));
 }
 
-void CQLUI::PreviewAgain() {
+void PreviewController::PreviewAgain() {
   const std::string last = lastPreviewed_;
   ClearPreview();
   if (!last.empty()) PreviewFile(last);
 }
 
-void CQLUI::SkipPreview(bool back, int32_t milliseconds) { preview_.Skip(back, milliseconds); }
+void PreviewController::SkipPreview(bool back, int32_t milliseconds) { preview_.Skip(back, milliseconds); }
 
-void CQLUI::OnPreviewFocused() {
-  ResetIdleCount();
-  if (!view_) return;
-  std::vector<std::string> selection = view_->PcSelection();
+void PreviewController::OnPreviewFocused() {
+  links_.userActed();
+  if (!context_.view) return;
+  std::vector<std::string> selection = context_.view->PcSelection();
   if (selection.size() == 1 && !selection.front().empty() && selection.front() != lastPreviewed_ &&
       !core::ProgramUtilities::IsFolder(selection.front())) {
     PreviewFile(selection.front());
   }
-  view_->SetPreviewCaret(previewCaret_);
+  context_.view->SetPreviewCaret(previewCaret_);
 }
 
-void CQLUI::OnPreviewLeft() {
-  if (view_) previewCaret_ = view_->PreviewSelectionStart();
+void PreviewController::OnPreviewLeft() {
+  if (context_.view) previewCaret_ = context_.view->PreviewSelectionStart();
+}
+
+// Playback speed: the audio engine's rate follows the time compression
+// settings, and the speed keys change them.
+void PreviewController::ApplyPlaybackRate() {
+  MurmexEngine* engine = context_.services.AudioEngine();
+  if (!engine) return;
+  const core::TransferSettings& settings = context_.settings;
+  engine->SetRate(send::PlaybackRateFor(settings.TSM, settings.TSMScale, settings.NotSpokenWord));
+}
+
+void PreviewController::OnSpeedKey(int command) {
+  send::SpeedKey key = command == res::ID_FASTER   ? send::SpeedKey::Faster
+                       : command == res::ID_SLOWER ? send::SpeedKey::Slower
+                                                   : send::SpeedKey::Normal;
+  core::TransferSettings& settings = context_.settings;
+  send::SpeedChange change = send::ApplySpeedKey(key, settings.TSM, settings.TSMScale, settings.NotSpokenWord);
+  if (change.beep) {
+    context_.prompter.Beep();
+    return;
+  }
+  if (change.rate >= 0) {
+    if (MurmexEngine* engine = context_.services.AudioEngine()) engine->SetRate(change.rate);
+  }
+  settings.TSM = change.TSM;
+  settings.TSMScale = change.TSMScale;
 }
 
 }  // namespace app

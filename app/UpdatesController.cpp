@@ -1,14 +1,11 @@
-// Firmware, program and reader updates: the main window's side of the update
-// tool. The tool finds, fetches and checks the files; here the program asks
-// the device for its version, sends firmware, waits, and ends when an
-// install replaces it.
+// Firmware, program and reader updates through the update tool.
 #include <unistd.h>
 
 #include <cstdio>
 #include <functional>
 #include <memory>
 
-#include "app/CQLUI.h"
+#include "app/UpdatesController.h"
 #include "device/UpdateToolLoader.h"
 #include "resources/strings.h"
 #include "update/FirmwareRules.h"
@@ -118,47 +115,49 @@ class ToolUse {
 
 }  // namespace
 
-update::UpdateHost& CQLUI::Updates() {
+UpdatesController::~UpdatesController() = default;
+
+update::UpdateHost& UpdatesController::Updates() {
   if (updateHost_) return *updateHost_;
-  if (!ownUpdateHost_) ownUpdateHost_ = std::make_unique<DeviceUpdateHost>(device_, engines_.EngineFolder());
+  if (!ownUpdateHost_) ownUpdateHost_ = std::make_unique<DeviceUpdateHost>(context_.device, links_.engineFolder());
   return *ownUpdateHost_;
 }
 
-void CQLUI::RequestQuit() {
+void UpdatesController::RequestQuit() {
   quitRequested_ = true;
-  if (view_) view_->CloseWindow();
+  if (context_.view) context_.view->CloseWindow();
 }
 
-int CQLUI::UpdateFirmware(bool quiet, bool* sent) {
+int UpdatesController::UpdateFirmware(bool quiet, bool* sent) {
   if (sent) *sent = false;
   // The feed is asked and the firmware copied on the worker.
   bool copied = false;
   int result = 0;
-  RunJob([&] { result = FetchAndSendFirmware(quiet, copied); });
+  context_.services.RunJob([&] { result = FetchAndSendFirmware(quiet, copied); });
   if (!copied) return result;
   if (sent) *sent = true;
   ShowFirmwareWait();
-  if (!quiet) core::ProgramUtilities::ShowMessageBox(prompter_, res::LoadString(res::IDS_FIRMWARE_SENT));
+  if (!quiet) core::ProgramUtilities::ShowMessageBox(context_.prompter, res::LoadString(res::IDS_FIRMWARE_SENT));
   return 1;
 }
 
-int CQLUI::FetchAndSendFirmware(bool quiet, bool& copied) {
+int UpdatesController::FetchAndSendFirmware(bool quiet, bool& copied) {
   copied = false;
-  FeedWait wait(progressFactory_, [this] { return StopRequested(); });
-  ToolUse tool(Updates(), prompter_, wait);
+  FeedWait wait(context_.progress, [this] { return links_.stopRequested(); });
+  ToolUse tool(Updates(), context_.prompter, wait);
   if (!tool) {
-    if (!quiet) core::ProgramUtilities::ShowMessageBox(prompter_, kUnableToStartTool);
+    if (!quiet) core::ProgramUtilities::ShowMessageBox(context_.prompter, kUnableToStartTool);
     return 0;
   }
   std::string version;
   if (!Updates().FirmwareVersion(version)) {
     if (quiet) return 1;
-    core::ProgramUtilities::ShowMessageBox(prompter_, "Error getting current firmware version.");
+    core::ProgramUtilities::ShowMessageBox(context_.prompter, "Error getting current firmware version.");
     return 0;
   }
   tool->InitFirmware(res::LoadString(res::IDS_FIRMWARE_SHORT_NAME).c_str(),
                      res::LoadString(res::IDS_FIRMWARE_PRODUCT).c_str(), version.c_str(), 0);
-  tool->SetProgramFolder(utilities_.GetProgramFolder().c_str());
+  tool->SetProgramFolder(context_.utilities.GetProgramFolder().c_str());
 
   int32_t status = tool.Check();
   if (status == UPDATE_NONE_NEWER) return 1;
@@ -175,8 +174,8 @@ int CQLUI::FetchAndSendFirmware(bool quiet, bool& copied) {
   bool ok = !path.empty() && Updates().SendFirmware(path);
   if (!ok) {
     if (!quiet) {
-      ShowDeviceError(-1, 0, false);
-      core::ProgramUtilities::ShowMessageBox(prompter_, kFirmwareUpdateError);
+      links_.showDeviceError(-1, 0, false);
+      core::ProgramUtilities::ShowMessageBox(context_.prompter, kFirmwareUpdateError);
     }
     return 0;
   }
@@ -184,12 +183,12 @@ int CQLUI::FetchAndSendFirmware(bool quiet, bool& copied) {
   return 1;
 }
 
-void CQLUI::CheckFirmwareRequired() {
-  if (!IsConnected()) return;
+void UpdatesController::CheckFirmwareRequired() {
+  if (!links_.isConnected()) return;
   std::string version;
   if (!Updates().FirmwareVersion(version) || !update::NeedsFirmwareUpdate(version)) return;
   core::PromptResult answer = core::ProgramUtilities::ShowMessageBox(
-      prompter_,
+      context_.prompter,
       "A Quillet firmware update is required to read files\nsent to the Quillet with this version of Quillet "
       "Transfer.\nPlease connect to the Internet and select OK to update your firmware.",
       core::PromptOptions().Buttons(core::PromptButtons::OkCancel));
@@ -199,71 +198,73 @@ void CQLUI::CheckFirmwareRequired() {
   if (sent) AwaitDisconnect();
 }
 
-int CQLUI::TryInstallFirmwareFile(const std::vector<std::string>& files, int& result) {
+int UpdatesController::TryInstallFirmwareFile(const std::vector<std::string>& files, int& result) {
   result = 0;
   if (files.empty()) return 0;
   const std::string& path = files.front();
   if (!update::IsFirmwareFileName(path, res::LoadString(res::IDS_FIRMWARE_SHORT_NAME))) return 0;
-  result = Updates().SendFirmware(ResolvePcPath(path)) ? 1 : 0;
+  result = Updates().SendFirmware(links_.resolvePcPath(path)) ? 1 : 0;
   if (result) {
     ShowFirmwareWait();
-    ShowMessage(res::LoadString(res::IDS_FIRMWARE_SENT), {}, true);
+    context_.services.ShowMessage(res::LoadString(res::IDS_FIRMWARE_SENT), {}, true);
   } else {
-    ShowDeviceError(-1, 0, false);
-    ShowMessage(kFirmwareUpdateError, {}, true);
+    links_.showDeviceError(-1, 0, false);
+    context_.services.ShowMessage(kFirmwareUpdateError, {}, true);
   }
   return 1;
 }
 
-void CQLUI::ShowFirmwareWait() {
+void UpdatesController::ShowFirmwareWait() {
   // The device needs the time to take the file; the wait cannot be cut short.
   std::unique_ptr<ProgressWindow> window;
-  if (progressFactory_) window = progressFactory_->Open(kFirmwareWaitCaption, false);
-  sounds_.PlayProgressTone(-1);
+  if (context_.progress) window = context_.progress->Open(kFirmwareWaitCaption, false);
+  context_.sounds.PlayProgressTone(-1);
   for (int i = 0; i < kFirmwareWaitSeconds; ++i) {
     if (window) window->Update(i, kFirmwareWaitSeconds);
-    sounds_.PlayProgressTone(5 * i);
+    context_.sounds.PlayProgressTone(5 * i);
     Updates().Sleep(1000);
   }
 }
 
-void CQLUI::AwaitDisconnect() {
+void UpdatesController::AwaitDisconnect() {
   awaitingDisconnection_ = true;
   // Enter shows the notice again; Escape or the device going away ends it,
   // and the program with it.
-  while (!quitRequested_ && !StopRequested()) {
-    if (dialogs_) {
-      if (dialogs_->ShowDisconnectNotice(kPleaseDisconnectCaption, kPleaseDisconnect) != DisconnectNoticeEnd::Enter) break;
+  while (!quitRequested_ && !links_.stopRequested()) {
+    if (links_.dialogs) {
+      const DisconnectNoticeEnd end = links_.dialogs->ShowDisconnectNotice(kPleaseDisconnectCaption, kPleaseDisconnect);
+      if (end != DisconnectNoticeEnd::Enter) break;
       continue;
     }
     // Without the window's dialogs a message box says the same.
     core::PromptResult answer = core::ProgramUtilities::ShowMessageBox(
-        prompter_, kPleaseDisconnect, core::PromptOptions().Caption(kPleaseDisconnectCaption).Buttons(core::PromptButtons::OkCancel));
+        context_.prompter, kPleaseDisconnect,
+        core::PromptOptions().Caption(kPleaseDisconnectCaption).Buttons(core::PromptButtons::OkCancel));
     if (answer != core::PromptResult::Ok) break;
   }
   awaitingDisconnection_ = false;
   RequestQuit();
 }
 
-int CQLUI::UpdateSoftware(bool quiet) {
+int UpdatesController::UpdateSoftware(bool quiet) {
   // The feed is asked on the worker: a slow server never holds the window.
   int result = 0;
-  RunJob([&] { result = FetchAndInstallProgram(quiet); });
+  context_.services.RunJob([&] { result = FetchAndInstallProgram(quiet); });
   return result;
 }
 
-int CQLUI::FetchAndInstallProgram(bool quiet) {
-  FeedWait wait(progressFactory_, [this] { return StopRequested(); });
-  ToolUse tool(Updates(), prompter_, wait);
+int UpdatesController::FetchAndInstallProgram(bool quiet) {
+  FeedWait wait(context_.progress, [this] { return links_.stopRequested(); });
+  ToolUse tool(Updates(), context_.prompter, wait);
   if (!tool) {
-    if (!quiet) core::ProgramUtilities::ShowMessageBox(prompter_, kUnableToStartTool);
+    if (!quiet) core::ProgramUtilities::ShowMessageBox(context_.prompter, kUnableToStartTool);
     return 0;
   }
   core::FileVersion version;
-  core::ProgramUtilities::ReadFileVersion(utilities_.GetModulePath(), version);
+  core::ProgramUtilities::ReadFileVersion(context_.utilities.GetModulePath(), version);
   tool->InitProgram(res::LoadString(res::IDS_PROGRAM_SHORT_NAME).c_str(), res::AppTitle().c_str(), version.ms,
                     version.ls, 0);
-  tool->SetProgramFolder(utilities_.GetProgramFolder().c_str());
+  tool->SetProgramFolder(context_.utilities.GetProgramFolder().c_str());
 
   int32_t status = tool.Check();
   if (status == UPDATE_NONE_NEWER || status == UPDATE_ALREADY_FETCHED) return 0;
@@ -280,45 +281,45 @@ int CQLUI::FetchAndInstallProgram(bool quiet) {
   return 0;
 }
 
-void CQLUI::ReportUpdated(bool restartNeeded) {
+void UpdatesController::ReportUpdated(bool restartNeeded) {
   char text[512];
   if (restartNeeded) {
     std::snprintf(text, sizeof text, "You must restart your computer before you can\nuse this updated version of %s.",
                   res::AppTitle().c_str());
   } else {
     core::FileVersion version;
-    core::ProgramUtilities::ReadFileVersion(utilities_.GetModulePath(), version);
+    core::ProgramUtilities::ReadFileVersion(context_.utilities.GetModulePath(), version);
     std::snprintf(text, sizeof text, "%s has been successfully updated to version %s.", res::AppTitle().c_str(),
                   core::ProgramUtilities::FormatVersion(version).c_str());
   }
-  ShowMessage(text, {}, true);
+  context_.services.ShowMessage(text, {}, true);
 }
 
-void CQLUI::FinishUpdate() {
-  FeedWait wait(progressFactory_, [this] { return StopRequested(); });
-  ToolUse tool(Updates(), prompter_, wait);
+void UpdatesController::FinishUpdate() {
+  FeedWait wait(context_.progress, [this] { return links_.stopRequested(); });
+  ToolUse tool(Updates(), context_.prompter, wait);
   if (!tool) return;
   int32_t status = 0;
   tool->FinishUpdate("ql", &status);
   tool->FinishUpdate("qlfw", &status);
 }
 
-int CQLUI::OfferReaderUpdate(uint32_t versionHigh, uint32_t versionLow) {
-  FeedWait wait(progressFactory_, [this] { return StopRequested(); });
-  ToolUse tool(Updates(), prompter_, wait);
+int UpdatesController::OfferReaderUpdate(uint32_t versionHigh, uint32_t versionLow) {
+  FeedWait wait(context_.progress, [this] { return links_.stopRequested(); });
+  ToolUse tool(Updates(), context_.prompter, wait);
   if (!tool) return 0;
   tool->InitProgram("tlr", "Tomeline Reader", versionHigh, versionLow, 0);
-  std::string reader = utilities_.GetReaderPath();
+  std::string reader = context_.utilities.GetReaderPath();
   tool->SetProgramFolder(core::ProgramUtilities::GetParentFolder(reader).c_str());
   tool->SetCheckOptions(0, -1);
   int32_t status = tool.Check();
   if (status == UPDATE_BY_SYSTEM || status == UPDATE_ALREADY_FETCHED) return 0;
   if (status != UPDATE_OK) {
-    ShowMessage(res::LoadString(res::IDS_READER_DOWNLOAD_FAILED));
+    context_.services.ShowMessage(res::LoadString(res::IDS_READER_DOWNLOAD_FAILED));
     return 0;
   }
   core::PromptResult answer = core::ProgramUtilities::ShowMessageBox(
-      prompter_,
+      context_.prompter,
       "A Tomeline Reader update is required\nfor this version of Quillet Transfer to work properly.\n\n"
       "Do you want to update Tomeline Reader now?",
       core::PromptOptions().Buttons(core::PromptButtons::YesNo));
@@ -331,8 +332,8 @@ int CQLUI::OfferReaderUpdate(uint32_t versionHigh, uint32_t versionLow) {
   return 0;
 }
 
-bool CQLUI::RunStartupUpdateCheck() {
-  if (updated_ || settings_.UpdateAtStartup == 0) return false;
+bool UpdatesController::RunStartupUpdateCheck() {
+  if (links_.updated || context_.settings.UpdateAtStartup == 0) return false;
   bool sent = false;
   if (UpdateFirmware(true, &sent) != 1) return false;
   if (sent) {
