@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HtmlText.h"
+#include "XmlNodes.h"
 #include "ZipPackage.h"
 #include "device/FilterPlugin.h"
 
@@ -19,24 +20,6 @@ namespace {
 // refused: each chapter's own bound would otherwise add up without end.
 constexpr size_t kMaxChapters = 20000;
 constexpr uint64_t kMaxBookBytes = 512ull << 20;
-
-std::string_view LocalName(const pugi::xml_node& n) {
-  std::string_view name = n.name();
-  const size_t colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-pugi::xml_node Child(const pugi::xml_node& n, std::string_view local) {
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-    if (c.type() == pugi::node_element && LocalName(c) == local) return c;
-  return {};
-}
-
-pugi::xml_node Root(const pugi::xml_document& doc) {
-  for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
-    if (n.type() == pugi::node_element) return n;
-  return {};
-}
 
 // The first element named `local` anywhere below `n`, breadth first is not
 // needed: these documents are shallow.

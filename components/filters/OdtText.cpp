@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ListNumbers.h"
+#include "XmlNodes.h"
 #include "ZipPackage.h"
 #include "device/FilterPlugin.h"
 
@@ -24,25 +25,7 @@ constexpr int kLevels = 10;
 // Text that is only white space separates words: it is kept.
 constexpr unsigned kParseText = pugi::parse_default | pugi::parse_ws_pcdata;
 
-std::string_view LocalName(const pugi::xml_node& n) {
-  std::string_view name = n.name();
-  const size_t colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
 std::string_view Attribute(const pugi::xml_node& n, const char* name) { return n.attribute(name).as_string(); }
-
-pugi::xml_node Child(const pugi::xml_node& n, std::string_view local) {
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-    if (c.type() == pugi::node_element && LocalName(c) == local) return c;
-  return {};
-}
-
-pugi::xml_node Root(const pugi::xml_document& doc) {
-  for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
-    if (n.type() == pugi::node_element) return n;
-  return {};
-}
 
 long Number(std::string_view text, long fallback) {
   if (text.empty() || text.size() > 9) return fallback;
