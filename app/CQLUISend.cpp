@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -510,11 +511,17 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
     int answer = ShowDeviceError(-1, 0, several);
     return several ? answer : 0;
   }
-  // A braille-ready file sent as text takes its braille page numbering along.
+  // A braille-ready file or a PDF sent as text takes its page numbering along.
+  const send::TextPreparation pages(utilities_.GetProgramFolder(), nullptr);
   if (!sendAudio_ &&
-      !send::ApplyBraillePageOffset(device_, source, devicePath, [this](const std::string& braille) {
-        return send::BackTranslate(BrailleTranslator(), braille);  // started only for a braille file
-      })) {
+      !send::ApplyPageOffset(
+          device_, source, devicePath,
+          [this](const std::string& braille) {
+            return send::BackTranslate(BrailleTranslator(), braille);  // started only for a braille file
+          },
+          [&pages](const std::string& pcPath, std::vector<long>& numbers) {
+            return pages.ReadPageNumbers(pcPath, numbers);
+          })) {
     sounds_.StopSound();
     ShowDeviceError(-1, 0, false);
     return 0;

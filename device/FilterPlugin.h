@@ -32,7 +32,20 @@
  *
  * The text: lines end with a line feed; a paragraph ends with an empty line,
  * so a reader that joins the lines of a paragraph keeps paragraphs apart.
- * Plain text keeps its own line ends (a CR LF stays CR LF).
+ * Plain text keeps its own line ends (a CR LF stays CR LF). A document of
+ * printed pages (PDF) starts each page after the first on a line of its own
+ * behind a form feed, the device's page mark; a blank page leaves its form
+ * feed too.
+ *
+ * Such a filter may also export FILTER_PAGES_NAME, the numbers printed on
+ * the document's first pages, from which the device's page offset is found
+ * as for braille:
+ *
+ *   int32_t FilterPageNumbers(const char* path, int32_t* numbers,
+ *                             uint32_t capacity, uint32_t* count);
+ *
+ * numbers[j] gets page j's number (from 0; 0 for a page without one) for at
+ * most `capacity` pages, *count how many were filled. Non-zero on success.
  */
 #ifndef QUILLET_DEVICE_FILTERPLUGIN_H
 #define QUILLET_DEVICE_FILTERPLUGIN_H
@@ -41,6 +54,7 @@
 #include <string.h>
 
 #define FILTER_ENTRY_NAME "FilterFile"
+#define FILTER_PAGES_NAME "FilterPageNumbers"
 #define FILTER_PLAIN_NAME "CvPlain.so"
 #define FILTER_WORD_NAME "CvWord.so"
 #define FILTER_BRAILLE_NAME "CvBrlBack.so"
@@ -63,6 +77,8 @@ extern "C" {
 
 typedef int32_t (*FilterFileFunction)(const char* path, char* buffer, uint32_t bufferSize, uint32_t* count,
                                       int32_t* reserved, const void* sendOptions, int32_t, int32_t);
+typedef int32_t (*FilterPageNumbersFunction)(const char* path, int32_t* numbers, uint32_t capacity,
+                                             uint32_t* count);
 
 #ifdef __cplusplus
 }

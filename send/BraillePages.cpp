@@ -1,7 +1,9 @@
 #include "send/BraillePages.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
+#include <vector>
 
 #include "core/ProgramUtilities.h"
 #include "device/DeviceBinding.h"
@@ -45,15 +47,20 @@ BackTranslator TranslatorBackTranslation(QbxEngine* translator) {
 }
 
 int16_t BraillePageOffset(const std::string& printText) {
-  std::array<long, kExaminedPages> numbers{};
+  std::vector<long> numbers;
   size_t from = 0;
   for (int j = 0; j < kExaminedPages; ++j) {
     size_t feed = printText.find('\f', from);
     if (feed == std::string::npos) break;
-    numbers[j] = NumberBeforeFeed(printText, feed);
+    numbers.push_back(NumberBeforeFeed(printText, feed));
     from = feed + 1;
   }
+  return PageOffsetFromNumbers(numbers);
+}
 
+int16_t PageOffsetFromNumbers(const std::vector<long>& printed) {
+  std::array<long, kExaminedPages> numbers{};
+  std::copy_n(printed.begin(), std::min(printed.size(), numbers.size()), numbers.begin());
   int first = -1;
   for (int j = 0; j < kExaminedPages; j += 2) {
     if (numbers[j] != 0) {
@@ -86,6 +93,19 @@ int ApplyBraillePageOffset(device::DeviceBinding& device, const std::string& pcP
                            const BackTranslator& backTranslate) {
   if (!platform::EqualsNoCase(PcExtension(pcPath), ".brf")) return 1;
   int16_t offset = GetBraillePageOffset(pcPath, backTranslate);
+  return device.SetExtendedWord(devicePath, offset) ? 1 : 0;
+}
+
+int ApplyPageOffset(device::DeviceBinding& device, const std::string& pcPath, const std::string& devicePath,
+                    const BackTranslator& backTranslate, const PageNumberReader& readPageNumbers) {
+  if (platform::EqualsNoCase(PcExtension(pcPath), ".brf"))
+    return ApplyBraillePageOffset(device, pcPath, devicePath, backTranslate);
+  std::vector<long> numbers;
+  if (!readPageNumbers || !readPageNumbers(pcPath, numbers)) return 1;
+  // A document without printed numbers counts its pages from 1, as a new
+  // file on the device already does.
+  const int16_t offset = PageOffsetFromNumbers(numbers);
+  if (offset == 0) return 1;
   return device.SetExtendedWord(devicePath, offset) ? 1 : 0;
 }
 

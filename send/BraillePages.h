@@ -1,10 +1,12 @@
 #pragma once
-// Braille page numbers of a braille-ready file (".brf"): how the braille page
-// numbers printed on its pages relate to the pages themselves, stored on the
-// device so that the Quillet announces the book's own page numbers. No wx.
+// Page numbers of a braille-ready file (".brf"), and of a document of printed
+// pages (PDF): how the numbers printed on its pages relate to the pages
+// themselves, stored on the device so that the Quillet announces the book's
+// own page numbers. No wx.
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QbxEngine;
 namespace device {
@@ -28,6 +30,10 @@ BackTranslator TranslatorBackTranslation(QbxEngine* translator);
 // no page has a number.
 int16_t BraillePageOffset(const std::string& printText);
 
+// The same rule over the numbers printed on a document's first pages
+// (numbers[j] for page j, 0 for a page without one; only the first 40 count).
+int16_t PageOffsetFromNumbers(const std::vector<long>& numbers);
+
 // The offset of the file at `pcPath`, read from its first 32768 bytes; 0 when
 // it cannot be read or the back-translation gives nothing.
 int16_t GetBraillePageOffset(const std::string& pcPath, const BackTranslator& backTranslate);
@@ -38,5 +44,17 @@ int16_t GetBraillePageOffset(const std::string& pcPath, const BackTranslator& ba
 // attributes.
 int ApplyBraillePageOffset(device::DeviceBinding& device, const std::string& pcPath, const std::string& devicePath,
                            const BackTranslator& backTranslate);
+
+// The numbers printed on a document's first pages, as its filter finds them
+// (TextPreparation::ReadPageNumbers); false when its kind has no pages.
+using PageNumberReader = std::function<bool(const std::string& pcPath, std::vector<long>& numbers)>;
+
+// After a file was sent as text: a braille-ready file as above; a document
+// of printed pages (a PDF, whose text marks its pages with form feeds) gets
+// the offset that makes the device announce its printed numbers, when they
+// differ from the pages counted from 1. 1 on success and when there is
+// nothing to store; 0 when the device library failed.
+int ApplyPageOffset(device::DeviceBinding& device, const std::string& pcPath, const std::string& devicePath,
+                    const BackTranslator& backTranslate, const PageNumberReader& readPageNumbers);
 
 }  // namespace send

@@ -1,6 +1,7 @@
 #include "send/TextPreparation.h"
 
 #include <dlfcn.h>
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <sys/stat.h>
@@ -11,6 +12,9 @@
 
 namespace send {
 namespace {
+
+// The device finds a document's page offset from its first 40 pages.
+constexpr uint32_t kPrintedPagesRead = 40;
 
 std::string LowerExtension(const std::string& pcPath) {
   std::string name = pcPath.substr(pcPath.find_last_of('/') + 1);
@@ -33,6 +37,9 @@ class LoadedPlugin {
   LoadedPlugin& operator=(const LoadedPlugin&) = delete;
   FilterFileFunction Entry() const {
     return handle_ ? reinterpret_cast<FilterFileFunction>(dlsym(handle_, FILTER_ENTRY_NAME)) : nullptr;
+  }
+  FilterPageNumbersFunction PageNumbers() const {
+    return handle_ ? reinterpret_cast<FilterPageNumbersFunction>(dlsym(handle_, FILTER_PAGES_NAME)) : nullptr;
   }
 
  private:
@@ -93,6 +100,19 @@ bool TextPreparation::ReadFilteredText(const std::string& pcPath, const DvSendOp
     return false;
   }
   return MakeSpeechText(text);
+}
+
+bool TextPreparation::ReadPageNumbers(const std::string& pcPath, std::vector<long>& numbers) const {
+  const char* document = DocumentFilterFor(LowerExtension(pcPath).c_str());
+  if (!document) return false;
+  LoadedPlugin plugin(programFolder_ + "/" + document);
+  FilterPageNumbersFunction pageNumbers = plugin.PageNumbers();
+  if (!pageNumbers) return false;
+  int32_t printed[kPrintedPagesRead] = {};
+  uint32_t count = 0;
+  if (pageNumbers(pcPath.c_str(), printed, kPrintedPagesRead, &count) == 0) return false;
+  numbers.assign(printed, printed + std::min<uint32_t>(count, kPrintedPagesRead));
+  return true;
 }
 
 std::string BackTranslate(QbxEngine* translator, const std::string& braille) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "device/DvLink.h"
 
@@ -43,6 +44,11 @@ class TextPreparation {
   // missing, or the filter fails; text is then unchanged, and a filter that
   // says why it refused the file has the user told so.
   bool ReadFilteredText(const std::string& pcPath, const DvSendOptions* options, std::string& text);
+
+  // The numbers printed on the document's first pages, from its filter
+  // (FILTER_PAGES_NAME). False for a kind without printed pages (its filter
+  // does not offer them) and when the filter fails.
+  bool ReadPageNumbers(const std::string& pcPath, std::vector<long>& numbers) const;
 
  private:
   std::string programFolder_;

@@ -85,8 +85,17 @@ std::string Shape(const std::string& text) {
   return shape;
 }
 
-// "12", "- 12 -", "Page 12", "12 of 40": a page number alone on its line.
+// "ii", "- xiv -": a preface's page number in small roman numerals.
+bool IsRomanPageNumber(const std::string& text) {
+  std::string numeral;
+  for (char c : text)
+    if (c != ' ' && c != '-') numeral += c;
+  return !numeral.empty() && numeral.size() <= 7 && numeral.find_first_not_of("ivxlc") == std::string::npos;
+}
+
+// "12", "- 12 -", "Page 12", "12 of 40", "iv": a page number alone on its line.
 bool IsPageNumber(const std::string& text) {
+  if (IsRomanPageNumber(text)) return true;
   std::string rest;
   bool digit = false;
   for (char c : text) {
@@ -94,6 +103,17 @@ bool IsPageNumber(const std::string& text) {
     else if (c != ' ' && c != '-' && c != '/') rest += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   return digit && (rest.empty() || rest == "page" || rest == "of" || rest == "pageof" || rest == "p.");
+}
+
+// The number in a page-number line: "- 12 -" and "Page 12 of 40" give 12.
+long NumberIn(const std::string& text) {
+  const size_t digit = text.find_first_of("0123456789");
+  long number = 0;
+  for (size_t i = digit; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    if (number > 99999) return 0;  // no page is numbered so far on
+    number = number * 10 + (text[i] - '0');
+  }
+  return number;
 }
 
 // Drops the first and last lines of pages that are page numbers, or that
@@ -107,13 +127,15 @@ void DropRunningLines(std::vector<std::vector<Line>>& pages) {
   }
   const int needed = std::max(3, static_cast<int>((pages.size() + 1) / 2));
   for (auto& lines : pages) {
-    // A header and a page number may both stand at the top.
+    // A header and a page number may both stand at the top. A line that is
+    // all its page holds is the page's text, however often its shape comes.
     for (int pass = 0; pass < 2 && !lines.empty(); ++pass) {
-      if (IsPageNumber(lines.front().text) || firsts[Shape(lines.front().text)] >= needed)
+      if (IsPageNumber(lines.front().text) || (lines.size() > 1 && firsts[Shape(lines.front().text)] >= needed))
         lines.erase(lines.begin());
     }
     for (int pass = 0; pass < 2 && !lines.empty(); ++pass) {
-      if (IsPageNumber(lines.back().text) || lasts[Shape(lines.back().text)] >= needed) lines.pop_back();
+      if (IsPageNumber(lines.back().text) || (lines.size() > 1 && lasts[Shape(lines.back().text)] >= needed))
+        lines.pop_back();
     }
   }
 }
@@ -154,11 +176,13 @@ void LayPdfText(const std::vector<PdfPage>& pdfPages, TextBuilder& out) {
 
   struct Placed {
     const Line* line;
+    size_t page;
     bool pageStart;
     double usualGap;  // between the lines of a paragraph on this page
   };
   std::vector<Placed> all;
-  for (const auto& lines : pages) {
+  for (size_t p = 0; p < pages.size(); ++p) {
+    const std::vector<Line>& lines = pages[p];
     // Most lines follow the one before inside a paragraph: the middle gap
     // of a page is its lines' own spacing (boxes may overlap a little).
     std::vector<double> gaps;
@@ -171,7 +195,7 @@ void LayPdfText(const std::vector<PdfPage>& pdfPages, TextBuilder& out) {
       std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(gaps.size() / 2), gaps.end());
       usual = gaps[gaps.size() / 2];
     }
-    for (size_t i = 0; i < lines.size(); ++i) all.push_back({&lines[i], i == 0, usual});
+    for (size_t i = 0; i < lines.size(); ++i) all.push_back({&lines[i], p, i == 0, usual});
   }
 
   // Whether the line at `i` begins a paragraph of its own.
@@ -189,15 +213,30 @@ void LayPdfText(const std::vector<PdfPage>& pdfPages, TextBuilder& out) {
     return apart || shortLine || otherSize || IsListMark(line.text.substr(0, line.text.find(' ')));
   };
   for (size_t i = 0; i < all.size(); ++i) {
+    // Every page the text passes, blank ones too, leaves the device's page
+    // mark, so the marks count the printed pages.
+    for (size_t p = i == 0 ? 0 : all[i - 1].page; p < all[i].page; ++p) out.PageBreak();
     std::string text = all[i].line->text;
     const bool last = i + 1 == all.size();
     const bool paragraphEnds = last || startsParagraph(i + 1);
-    const bool broken = !paragraphEnds && BrokenWord(text, all[i + 1].line->text);
+    // A word broken over a page's end keeps its hyphen: the page mark
+    // comes between its halves.
+    const bool broken = !paragraphEnds && all[i + 1].page == all[i].page && BrokenWord(text, all[i + 1].line->text);
     if (broken) text.pop_back();  // the word goes on at the next line's start
     out.Words(text);
     if (paragraphEnds) out.ParagraphBreak();
     else if (!broken) out.Blank();
   }
+}
+
+long PrintedPageNumber(const PdfPage& page) {
+  const std::vector<Line> lines = LinesOf(page);
+  // A header and a page number may both stand at either end.
+  const size_t n = lines.size();
+  for (size_t i : {n - 1, size_t{0}, n - 2, size_t{1}}) {
+    if (i < n && IsPageNumber(lines[i].text)) return NumberIn(lines[i].text);
+  }
+  return 0;
 }
 
 }  // namespace filters

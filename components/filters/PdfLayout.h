@@ -21,6 +21,11 @@ struct PdfWord {
 using PdfPage = std::vector<PdfWord>;
 
 // Writes the pages' text into `out`; paragraphs end with a paragraph break.
+// Each page after the first starts behind a form feed, the device's page mark.
 void LayPdfText(const std::vector<PdfPage>& pages, TextBuilder& out);
+
+// The number printed on a page, as a line of its own at its top or foot
+// ("12", "- 12 -", "Page 12 of 40"); 0 when it shows none.
+long PrintedPageNumber(const PdfPage& page);
 
 }  // namespace filters

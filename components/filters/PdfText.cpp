@@ -1,5 +1,7 @@
 #include "PdfText.h"
 
+#include <cstdlib>
+
 #include "ChildProgram.h"
 #include "device/FilterPlugin.h"
 
@@ -26,6 +28,22 @@ bool ReadPdfFile(const std::string& path, const std::string& programFolder, Text
       break;
   }
   return false;
+}
+
+bool ReadPdfPageNumbers(const std::string& path, const std::string& programFolder, std::vector<long>& numbers) {
+  std::string text;
+  const ChildResult run =
+      RunForOutput({programFolder + "/" + kPdfProgram, "--page-numbers", path}, text, 64 * 1024, kTimeLimitMs);
+  if (run.exitCode != kPdfRead) return false;
+  numbers.clear();
+  size_t from = 0;
+  while (from < text.size() && numbers.size() < static_cast<size_t>(kPdfNumberedPages)) {
+    const size_t end = text.find('\n', from);
+    if (end == std::string::npos) break;
+    numbers.push_back(std::strtol(text.c_str() + from, nullptr, 10));
+    from = end + 1;
+  }
+  return true;
 }
 
 }  // namespace filters

@@ -8,6 +8,7 @@
 // and footers left out.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "TextBuilder.h"
 
@@ -25,5 +26,17 @@ bool ReadPdfFile(const std::string& path, const std::string& programFolder, Text
 
 // The reading itself, inside the helper: the exit code and the text.
 PdfExit ExtractPdfText(const std::string& path, TextBuilder& out);
+
+// How many of a document's first pages tell its page numbering: as many as
+// the device compares for braille.
+inline constexpr int kPdfNumberedPages = 40;
+
+// The numbers printed on the first `pages` pages, 0 for a page without one,
+// read by the helper (--page-numbers). False when the document cannot be read.
+bool ReadPdfPageNumbers(const std::string& path, const std::string& programFolder, std::vector<long>& numbers);
+
+// Inside the helper: the page labels' numbers where the document has them,
+// else the numbers printed at the pages' tops or feet.
+PdfExit ReadPrintedPageNumbers(const std::string& path, int pages, std::vector<long>& numbers);
 
 }  // namespace filters

@@ -70,6 +70,8 @@ void TextBuilder::FlushSeparator() {
       case kNone: break;
     }
   }
+  if (pendingPages_ > 0) Emit(std::string(pendingPages_, '\f'));
+  pendingPages_ = 0;
   pending_ = kNone;
   started_ = true;
 }

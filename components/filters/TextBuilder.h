@@ -25,6 +25,14 @@ class TextBuilder {
   void Tab() { Want(kTab); }
   void LineBreak() { Want(kLine); }
   void ParagraphBreak() { Want(kParagraph); }
+  // The end of a printed page: the next text starts a line of its own,
+  // behind a form feed, the device's page mark. Page ends are kept before
+  // the first text too, so that the marks count the pages from the first
+  // (a blank cover page still counts); page ends after the last text go.
+  void PageBreak() {
+    Want(kLine);
+    ++pendingPages_;
+  }
 
   // True once more text would only be counted.
   bool Full() const { return produced_ >= limit_; }
@@ -47,6 +55,7 @@ class TextBuilder {
   size_t produced_ = 0;
   std::string text_;
   Separator pending_ = kNone;
+  size_t pendingPages_ = 0;
   bool started_ = false;  // any text yet: separators before the first text are dropped
 };
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -333,6 +334,79 @@ TEST_F(FilterPluginTest, RefusedDocumentsSayWhy) {
     EXPECT_TRUE(run.nulInside) << c.path;
     EXPECT_EQ(run.text, "") << c.path;
     EXPECT_EQ(run.reserved, c.reason) << c.path;
+  }
+}
+
+// The numbers a plug-in finds printed on a document's first pages; nullopt
+// when it fails, and when it offers none (FILTER_PAGES_NAME is optional).
+std::optional<std::vector<int32_t>> RunPageNumbers(const std::string& plugin, const std::string& path,
+                                                   uint32_t capacity = 40) {
+  void* handle = dlopen((std::string(QUILLET_STAGE_DIR) + "/" + plugin).c_str(), RTLD_NOW | RTLD_LOCAL);
+  EXPECT_NE(handle, nullptr) << dlerror();
+  if (!handle) return std::nullopt;
+  auto pageNumbers = reinterpret_cast<FilterPageNumbersFunction>(dlsym(handle, FILTER_PAGES_NAME));
+  std::optional<std::vector<int32_t>> result;
+  if (pageNumbers) {
+    std::vector<int32_t> numbers(capacity + 1, -7);  // one guard past the capacity
+    uint32_t count = 99;
+    if (pageNumbers(path.c_str(), numbers.data(), capacity, &count) != 0) {
+      EXPECT_LE(count, capacity);
+      EXPECT_EQ(numbers[capacity], -7) << "the plug-in wrote past its array";
+      numbers.resize(std::min(count, capacity));
+      result = numbers;
+    }
+  }
+  dlclose(handle);
+  return result;
+}
+
+// A PDF made by LibreOffice with a title page, two preface pages numbered ii
+// and iii, then the story numbered from 1 in "Page N" footers, a blank page
+// among them, and paragraphs running over page ends.
+TEST_F(FilterPluginTest, APdfsPagesStartBehindFormFeedsAndItsPrintedNumbersAreFound) {
+  const std::string fixtures = std::string(QUILLET_SOURCE_DIR) + "/tests/fixtures/documents/";
+  FilterRun run = RunPlugin(FILTER_PDF_NAME, fixtures + "pages.pdf");
+  ASSERT_NE(run.result, 0);
+  EXPECT_EQ(std::count(run.text.begin(), run.text.end(), '\f'), 7) << "8 pages";
+  // Each page mark starts a line; a paragraph that runs on keeps one line
+  // break there, and the blank page leaves its own mark.
+  for (size_t at = run.text.find('\f'); at != std::string::npos; at = run.text.find('\f', at + 1))
+    EXPECT_TRUE(run.text[at - 1] == '\n' || run.text[at - 1] == '\f') << run.text.substr(at - 20, 40);
+  EXPECT_NE(run.text.find("as solemnly as it\n\frecords the gales."), std::string::npos);
+  EXPECT_NE(run.text.find("three summers running.\n\n\f\fThe Trust\n"), std::string::npos);
+  // Footers, roman or not, are not text.
+  EXPECT_EQ(run.text.find("Page "), std::string::npos);
+  EXPECT_EQ(run.text.find("\nii\n"), std::string::npos);
+  EXPECT_EQ(run.text.find("\niii\n"), std::string::npos);
+
+  // A PDF whose every page holds one line of the same shape keeps them: they
+  // are its text, not a running header.
+  run = RunPlugin(FILTER_PDF_NAME, fixtures + "labels.pdf");
+  EXPECT_EQ(run.text, "Leaf 1 of the harbour ledger.\n\fLeaf 2 of the harbour ledger.\n"
+                      "\fLeaf 3 of the harbour ledger.\n\fLeaf 4 of the harbour ledger.");
+
+  using Numbers = std::optional<std::vector<int32_t>>;
+  struct Case {
+    std::string plugin, path;
+    uint32_t capacity;
+    Numbers numbers;
+  };
+  const std::vector<Case> cases = {
+      {FILTER_PDF_NAME, fixtures + "pages.pdf", 40, std::vector<int32_t>{0, 0, 0, 1, 2, 3, 4, 5}},
+      {FILTER_PDF_NAME, fixtures + "pages.pdf", 5, std::vector<int32_t>{0, 0, 0, 1, 2}},
+      // Page labels (i, ii, 1, 2) are the document's own numbering.
+      {FILTER_PDF_NAME, fixtures + "labels.pdf", 40, std::vector<int32_t>{0, 0, 1, 2}},
+      {FILTER_PDF_NAME, fixtures + "mill.pdf", 40, std::vector<int32_t>{1, 2}},
+      {FILTER_PDF_NAME, fixtures + "scanned.pdf", 40, std::vector<int32_t>{0}},
+      {FILTER_PDF_NAME, fixtures + "letter-password.pdf", 40, std::nullopt},
+      {FILTER_PDF_NAME, temp.Write("not.pdf", "%PDF-1.4 and then nothing"), 40, std::nullopt},
+      // Documents without printed pages offer no numbers.
+      {FILTER_ODT_NAME, fixtures + "mill.odt", 40, std::nullopt},
+      {FILTER_WORD_NAME, fixtures + "harbour.docx", 40, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.capacity));
+    EXPECT_EQ(RunPageNumbers(c.plugin, c.path, c.capacity), c.numbers);
   }
 }
 

@@ -124,3 +124,43 @@ TEST(ApplyBraillePageOffsetTest, OnlyBrailleReadyFilesTouchTheDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ApplyPageOffsetTest, ADocumentsPrintedNumbersReachTheDeviceOnlyWhenTheyMoveThePages) {
+  // A binding without a library fails every call, so a call shows as 0.
+  device::DeviceBinding unloaded;
+  TempDir dir;
+  auto identity = [](const std::string& t) { return t; };
+  struct Case {
+    const char* name;
+    bool hasPages;
+    std::vector<long> numbers;
+    int result;
+  };
+  const Case cases[] = {
+      {"report.docx", false, {}, 1},                  // no printed pages: nothing to store
+      {"plain.pdf", true, {1, 2, 3, 4}, 1},           // counted from 1 already
+      {"unnumbered.pdf", true, {0, 0, 0}, 1},         // nothing printed
+      {"preface.pdf", true, {0, 0, 0, 1, 2, 3}, 0},   // the offset is stored
+      {"chapter.PDF", true, {41, 42, 43}, 0},         // a book's later pages
+      {"book.brf", false, {}, 0},                     // braille keeps its own rule
+  };
+  for (const Case& c : cases) {
+    std::string path = dir.Write(c.name, "text\r\n3\r\n\f");
+    int asked = 0;
+    auto read = [&](const std::string& pcPath, std::vector<long>& numbers) {
+      ++asked;
+      EXPECT_EQ(pcPath, path);
+      numbers = c.numbers;
+      return c.hasPages;
+    };
+    EXPECT_EQ(send::ApplyPageOffset(unloaded, path, std::string("\\Books\\") + c.name, identity, read), c.result)
+        << c.name;
+    EXPECT_EQ(asked, std::string(c.name) == "book.brf" ? 0 : 1) << c.name;
+  }
+  EXPECT_EQ(send::PageOffsetFromNumbers({0, 0, 0, 1, 2, 3}), -3);
+  EXPECT_EQ(send::PageOffsetFromNumbers({41, 42, 43}), 40);
+}
+
+}  // namespace
