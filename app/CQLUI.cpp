@@ -151,6 +151,8 @@ std::string CQLUI::SpeechMissingText() const {
 }
 
 void CQLUI::SetWorkThread(core::WorkThread* work) {
+  // A preview being read posts its text through the thread it was given.
+  preview_.WaitForReading();
   work_ = work;
   windowPrompter_.SetWorkThread(work);
   threadedProgress_.SetWorkThread(work);

@@ -146,6 +146,7 @@ class CQLUI : private WindowServices {
   void RunJob(const std::function<void()>& job) override;
   // From a job: runs a step that shows a window on the window's thread.
   void OnWindow(const std::function<void()>& step) override;
+  core::WorkThread* Work() override { return work_; }
   bool SendSelection();
   // Sends files and folders to a device folder; true when a file was sent.
   bool SendFileList(const std::vector<std::string>& files, const std::string& targetFolder);
@@ -269,6 +270,7 @@ class CQLUI : private WindowServices {
   // The preview pane (see PreviewController): what a PC file holds, before
   // it is sent.
   void PreviewFile(const std::string& pcPath) { preview_.PreviewFile(pcPath); }
+  void WaitForPreviewReading() { preview_.WaitForReading(); }
   void ClearPreview() { preview_.ClearPreview(); }
   void SetPreviewText(const std::string& text) { preview_.SetPreviewText(text); }
   bool PlayPreview(const std::string& file, bool temporary) { return preview_.PlayPreview(file, temporary); }

@@ -61,17 +61,9 @@ void PreviewController::PreviewFile(const std::string& pcPath) {
       if (readable && core::ProgramUtilities::ReadTextFile(pcPath, text, send::kPreviewReadLimit))
         SetPreviewText(CleanPreviewText(send::BackTranslate(context_.services.BrailleTranslator(), text)));
       break;
-    case send::PreviewKind::Document: {
-      send::SendOptions options;
-      links_.buildSendOptions(options, pcPath);
-      // A text cut by the filter's buffer is said when it is sent, not here.
-      send::TextPreparation filters(context_.utilities.GetProgramFolder(), nullptr);
-      if (readable && filters.ReadFilteredText(pcPath, &options.record, text)) {
-        send::UndoSpeechLineEnds(text);
-        SetPreviewText(CleanPreviewText(send::CutUtf8(text, send::kPreviewReadLimit)));
-      }
+    case send::PreviewKind::Document:
+      if (readable) ReadDocument(pcPath);
       break;
-    }
     case send::PreviewKind::Audio:
       if (readable) PreviewAudio(pcPath, text);
       SetPreviewText(text);
@@ -89,7 +81,43 @@ void PreviewController::PreviewFile(const std::string& pcPath) {
   lastPreviewed_ = pcPath;
 }
 
+void PreviewController::ReadDocument(const std::string& pcPath) {
+  send::SendOptions options;
+  links_.buildSendOptions(options, pcPath);
+  // The reading touches nothing of the window's: it may run on another thread.
+  auto read = [folder = context_.utilities.GetProgramFolder(), pcPath, record = options.record] {
+    std::string text;
+    // A text cut by the filter's buffer is said when it is sent, not here.
+    send::TextPreparation filters(folder, nullptr);
+    if (!filters.ReadFilteredText(pcPath, &record, text)) return std::string();
+    send::UndoSpeechLineEnds(text);
+    text = send::CutUtf8(text, send::kPreviewReadLimit);
+    send::CleanPreviewText(text);
+    return text;
+  };
+  core::WorkThread* work = context_.services.Work();
+  if (!work || !context_.view) {
+    SetPreviewText(read());
+    return;
+  }
+  const uint64_t reading = readings_;
+  std::weak_ptr<bool> alive = alive_;
+  reader_.Submit([this, work, read, reading, alive] {
+    std::string text = read();
+    work->Post([this, reading, alive, text = std::move(text)] {
+      // On the window's thread, where this controller ends too.
+      if (alive.lock() && reading == readings_) SetPreviewText(text);
+    });
+  });
+}
+
+void PreviewController::WaitForReading() {
+  reader_.WaitIdle();
+  if (core::WorkThread* work = context_.services.Work()) work->ServePosted();
+}
+
 void PreviewController::ClearPreview() {
+  ++readings_;  // a document still being read for the pane is not shown
   SetPreviewText("");
   StopPreview();
   lastPreviewed_.clear();

@@ -4,9 +4,11 @@
 // at a time.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/WindowContext.h"
+#include "core/LatestTask.h"
 #include "send/PreviewPlayer.h"
 #include "send/SendOptions.h"
 
@@ -30,7 +32,13 @@ class PreviewController {
   PreviewController(const PreviewController&) = delete;
   PreviewController& operator=(const PreviewController&) = delete;
 
+  // A document is read in the background when the window has a worker
+  // thread, so moving through a folder of large documents never holds the
+  // window; its text fills the pane when read, unless another file was
+  // previewed meanwhile.
   void PreviewFile(const std::string& pcPath);
+  // Returns once a document being read for the pane is read and shown.
+  void WaitForReading();
   void ClearPreview();
   void SetPreviewText(const std::string& text);             // the pane's text, unchanged
   bool PlayPreview(const std::string& file, bool temporary);  // plays as the preview's audio
@@ -67,6 +75,12 @@ class PreviewController {
   std::string previewText_;
   int previewCaret_ = 0;
   send::PreviewPlayer preview_;
+  // A document's reading: counted so that only the newest preview's text is
+  // shown, and tied to this controller's life.
+  void ReadDocument(const std::string& pcPath);
+  uint64_t readings_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  core::LatestTask reader_;  // last: it ends before what its work uses
 };
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include "core/ProgramUtilities.h"
 #include "core/Prompter.h"
 #include "core/TransferSettings.h"
+#include "core/WorkThread.h"
 #include "device/DeviceBinding.h"
 #include "device/EngineBindings.h"
 #include "send/Sounds.h"
@@ -29,6 +30,9 @@ class WindowServices {
   virtual void RunJob(const std::function<void()>& job) = 0;
   // From a job: runs a step that shows a window on the window's thread.
   virtual void OnWindow(const std::function<void()>& step) = 0;
+  // The worker thread of the window, or none (a run without a window loop):
+  // background work posts what it shows through it.
+  virtual core::WorkThread* Work() = 0;
   // A message box; in a quiet run, unless forced, nothing shows and the
   // answer is OK.
   virtual core::PromptResult ShowMessage(const std::string& text, core::PromptOptions options = {},

@@ -63,8 +63,14 @@ void WorkThread::Call(const std::function<void()>& call) {
   if (waiting.error) std::rethrow_exception(waiting.error);
 }
 
+WorkThread::~WorkThread() {
+  // Calls posted from the background that nobody served any more.
+  for (Waiting* waiting : calls_)
+    if (!waiting->call) delete waiting;
+}
+
 void WorkThread::Post(std::function<void()> call) {
-  if (!OnWorker()) {
+  if (std::this_thread::get_id() == window_ && !OnWorker()) {
     call();
     return;
   }
@@ -75,6 +81,10 @@ void WorkThread::Post(std::function<void()> call) {
     calls_.push_back(waiting);
   }
   Wake();
+}
+
+void WorkThread::ServePosted() {
+  if (std::this_thread::get_id() == window_) ServeCalls();
 }
 
 void WorkThread::ServeCalls() {

@@ -23,8 +23,9 @@ namespace core {
 
 class WorkThread {
  public:
-  WorkThread() = default;
-  virtual ~WorkThread() = default;
+  // Made on the window's thread, which it then serves.
+  WorkThread() : window_(std::this_thread::get_id()) {}
+  virtual ~WorkThread();
   WorkThread(const WorkThread&) = delete;
   WorkThread& operator=(const WorkThread&) = delete;
 
@@ -35,9 +36,14 @@ class WorkThread {
   // Runs `call` on the window's thread. On the worker it waits for the call
   // to end (and passes on its exception); elsewhere it runs at once.
   void Call(const std::function<void()>& call);
-  // Runs `call` on the window's thread without waiting for it; in the order
-  // of the worker's other calls. Elsewhere it runs at once.
+  // Runs `call` on the window's thread without waiting for it, in the order
+  // of the other calls: on the window's thread at once; from the worker, or
+  // from any other thread (work in the background), once the window's
+  // thread serves its calls.
   void Post(std::function<void()> call);
+  // On the window's thread: runs the posted calls waiting now (they run by
+  // themselves when the window's loop or a job's serves them).
+  void ServePosted();
 
   bool OnWorker() const;
   bool JobRunning() const { return running_.load(); }
@@ -67,6 +73,7 @@ class WorkThread {
   std::condition_variable answered_;
   std::deque<Waiting*> calls_;
   std::thread::id worker_;
+  const std::thread::id window_;
   std::atomic<bool> running_{false};
   std::atomic<bool> finished_{false};
   std::atomic<bool> workerWaiting_{false};

@@ -185,6 +185,13 @@ def recent_folder_saved():
     return ("recent_folder_saved",)
 
 
+def document_fixture(name):
+    """A document made by a real program, from the tests' fixtures."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "documents", name)
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def tagged_mp3():
     import subprocess
     import tempfile
@@ -369,6 +376,18 @@ JOURNEYS = {
         says("folder is empty"),
     ]),
     # A filled field is named as Tab reaches it, and only once: the Quillet Folder box from either side.
+    # A PDF chosen in the list is read for the preview pane in the background: the list goes on
+    # answering, and Alt+P reaches the pane holding the document's text, which Orca reads.
+    "orca_reads_a_pdf_preview": dict(files=lambda: [("keepers.pdf", document_fixture("pages.pdf")),
+                                                    ("notes.txt", "Other file.\n")], orca=True, steps=[
+        focus(*PC_LIST),
+        key("Home"), says("keepers.pdf"),
+        key("Down"), says("notes.txt"),
+        key("Up"), says("keepers.pdf"),
+        key("alt+p"), focus("text", "Preview"),
+        pane_text("The Keepers of Skerrow Point"),
+        says("Keepers of Skerrow"),
+    ]),
     "orca_names_the_folder_box": dict(card_folders=["Books"], card_files=[("Books/ch1.txt", "c")], orca=True, steps=[
         key("alt+p"),
         key("Tab"), focus("text", "Quillet Folder"),

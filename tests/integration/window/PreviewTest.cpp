@@ -76,8 +76,42 @@ TEST_F(PreviewTest, TextsOfEveryKindReachThePaneAsUtf8) {
   };
   for (const Case& c : cases) {
     SelectPc({PcFile(c.name, c.content)});
+    window.WaitForPreviewReading();  // a document is read in the background
     EXPECT_EQ(view.previewText, c.shown) << c.name;
   }
+}
+
+// Arrowing through a folder of documents never waits for one to be read:
+// the pane fills with the text of the file selected last, and a document
+// the user moved past is never shown.
+TEST_F(PreviewTest, DocumentsAreReadInTheBackgroundAndOnlyTheLastSelectedIsShown) {
+  const std::string fixtures = std::string(QUILLET_SOURCE_DIR) + "/tests/fixtures/documents/";
+  const std::string text = PcFile("c.txt", "gamma\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> selections;
+    std::string startsWith;
+  } cases[] = {
+      {"a PDF, then a text", {fixtures + "pages.pdf", text}, "gamma"},
+      {"a text, then a PDF", {text, fixtures + "pages.pdf"}, "The Keepers of Skerrow Point"},
+      {"three documents", {fixtures + "pages.pdf", fixtures + "mill.odt", fixtures + "harbour.docx"}, "The Harbour"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& path : c.selections) {
+      SelectPc({path});
+      // The window's thread shows a document's text only when it serves
+      // the reading's result: right after the selection the pane is empty.
+      if (path != text) EXPECT_EQ(view.previewText, "") << c.what;
+    }
+    window.WaitForPreviewReading();
+    EXPECT_EQ(view.previewText.rfind(c.startsWith, 0), 0u) << c.what << ": " << view.previewText.substr(0, 80);
+    EXPECT_EQ(window.LastPreviewed(), c.selections.back()) << c.what;
+  }
+  // The preview of a document never holds a form feed, the PDF's page mark.
+  SelectPc({fixtures + "pages.pdf"});
+  window.WaitForPreviewReading();
+  EXPECT_EQ(view.previewText.find('\f'), std::string::npos);
+  EXPECT_NE(view.previewText.find("as solemnly as it\r\nrecords the gales."), std::string::npos);
 }
 
 TEST_F(PreviewTest, WhatASelectionClearsAndWhatItPreviews) {

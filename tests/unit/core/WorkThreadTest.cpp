@@ -1,7 +1,10 @@
 #include "core/WorkThread.h"
+#include "core/LatestTask.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -97,6 +100,58 @@ TEST(WorkThreadTest, TheDeviceBelongsToTheWorkerExceptWhileItWaits) {
   EXPECT_TRUE(heldByWorker);
   EXPECT_FALSE(heldDuringCall);
   EXPECT_FALSE(work.WorkerHoldsDevice());
+}
+
+// Background work (outside any job) shows its result on the window's thread,
+// when that thread serves its calls, never on its own.
+TEST(WorkThreadTest, WhatBackgroundWorkPostsRunsOnTheWindowsThreadWhenServed) {
+  WaitingWorkThread work;
+  std::thread::id shownOn;
+  std::thread([&] { work.Post([&] { shownOn = std::this_thread::get_id(); }); }).join();
+  EXPECT_EQ(shownOn, std::thread::id()) << "nothing runs before the window's thread serves it";
+  work.ServePosted();
+  EXPECT_EQ(shownOn, std::this_thread::get_id());
+  // What nobody served is let go with the thread object.
+  std::thread([&] { work.Post([] {}); }).join();
+}
+
+TEST(LatestTaskTest, OnlyTheNewestWaitingPieceRunsAfterTheOneRunning) {
+  std::vector<int> ran;  // written only by the task's thread
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> firstStarted{false};
+  {
+    core::LatestTask task;
+    task.Submit([&] {
+      firstStarted = true;
+      released.wait();
+      ran.push_back(1);
+    });
+    while (!firstStarted) std::this_thread::yield();
+    for (int i = 2; i <= 4; ++i) task.Submit([&ran, i] { ran.push_back(i); });
+    release.set_value();
+    task.WaitIdle();
+    EXPECT_EQ(ran, (std::vector<int>{1, 4}));
+    // A failing piece does not stop the next.
+    task.Submit([] { throw std::runtime_error("unreadable"); });
+    task.Submit([&ran] { ran.push_back(5); });
+    task.WaitIdle();
+    EXPECT_EQ(ran.back(), 5);
+  }
+  // The end waits for a running piece and drops a waiting one.
+  std::atomic<int> ended{0};
+  {
+    core::LatestTask task;
+    std::atomic<bool> started{false};
+    task.Submit([&] {
+      started = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ++ended;
+    });
+    while (!started) std::this_thread::yield();
+    task.Submit([&] { ended += 10; });
+  }
+  EXPECT_EQ(ended.load(), 1);
 }
 
 }  // namespace
