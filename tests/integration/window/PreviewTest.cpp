@@ -92,9 +92,9 @@ TEST_F(PreviewTest, DocumentsAreReadInTheBackgroundAndOnlyTheLastSelectedIsShown
     std::vector<std::string> selections;
     std::string startsWith;
   } cases[] = {
-      {"a PDF, then a text", {fixtures + "pages.pdf", text}, "gamma"},
-      {"a text, then a PDF", {text, fixtures + "pages.pdf"}, "The Keepers of Skerrow Point"},
-      {"three documents", {fixtures + "pages.pdf", fixtures + "mill.odt", fixtures + "harbour.docx"}, "The Harbour"},
+      {"a document, then a text", {fixtures + "mill.epub", text}, "gamma"},
+      {"a text, then a document", {text, fixtures + "harbour.docx"}, "The Harbour"},
+      {"three documents", {fixtures + "harbour.docx", fixtures + "mill.odt", fixtures + "mill.epub"}, "The Mill"},
   };
   for (const Case& c : cases) {
     for (const std::string& path : c.selections) {
@@ -107,9 +107,14 @@ TEST_F(PreviewTest, DocumentsAreReadInTheBackgroundAndOnlyTheLastSelectedIsShown
     EXPECT_EQ(view.previewText.rfind(c.startsWith, 0), 0u) << c.what << ": " << view.previewText.substr(0, 80);
     EXPECT_EQ(window.LastPreviewed(), c.selections.back()) << c.what;
   }
-  // The preview of a document never holds a form feed, the PDF's page mark.
+}
+
+// A PDF's pages are marked by form feeds in its text: the pane shows none.
+TEST_F(PreviewTest, APdfsPreviewShowsItsTextWithoutPageMarks) {
+  const std::string fixtures = std::string(QUILLET_SOURCE_DIR) + "/tests/fixtures/documents/";
   SelectPc({fixtures + "pages.pdf"});
   window.WaitForPreviewReading();
+  EXPECT_EQ(view.previewText.rfind("The Keepers of Skerrow Point", 0), 0u);
   EXPECT_EQ(view.previewText.find('\f'), std::string::npos);
   EXPECT_NE(view.previewText.find("as solemnly as it\r\nrecords the gales."), std::string::npos);
 }
