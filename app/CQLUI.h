@@ -5,9 +5,9 @@
 // its own has a controller (Sender, DeviceBrowser, PreviewController,
 // QueueController, NotesController, UpdatesController, FileOperations,
 // BooksController) that shares only the WindowContext and what its Links
-// name; the operations here forward to them. The wx window forwards its events here and shows what it
-// is told through MainView. Without a window the controller still runs (the
-// "init" run, a send from the command line).
+// name; the operations here forward to them. The wx window forwards its
+// events here and shows what it is told through MainView. Without a window
+// the controller still runs (the "init" run, a send from the command line).
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/BatchLinks.h"
 #include "app/BooksController.h"
 #include "app/DeviceBrowser.h"
 #include "app/DeviceDialogs.h"
@@ -44,11 +43,9 @@
 #include "device/EngineBindings.h"
 #include "notes/NoteSyncList.h"
 #include "notes/SyncDialogs.h"
-#include "send/BatchEnd.h"
 #include "send/PreviewPlayer.h"
 #include "send/SendOptions.h"
 #include "send/QueueDialogModel.h"
-#include "send/SendRules.h"
 #include "send/Sounds.h"
 #include "update/UpdateHost.h"
 
@@ -442,7 +439,8 @@ class CQLUI : private WindowServices {
 
   // What the controllers share, then the controllers; they come last, so
   // everything they are given is built before them (see the constructor).
-  // The browser and the sender come first, as the others are given their state.
+  // The browser and the sender lead, as the others are given their state;
+  // the sender is only given the controllers after it, to call later.
   WindowContext context_;
   DeviceBrowser browser_;
   Sender sender_;

@@ -194,7 +194,7 @@ void DeviceBrowser::OnDeviceFolderEdited() {
   if (platform::EqualsNoCase(typed, currentFolder_)) return;
   if (typed.empty()) typed = "\\";
   int32_t kind = 0;
-  if (context_.device.Exists(typed, kind) && kind == 1) ChangeDeviceFolder(typed);
+  if (context_.device.Exists(typed, kind) && kind == DV_KIND_FOLDER) ChangeDeviceFolder(typed);
   else context_.prompter.Beep();
   view->ShowDeviceFolder(currentFolder_);
 }
