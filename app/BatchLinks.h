@@ -11,7 +11,7 @@ struct BatchLinks {
   // A new batch: the gathering starts again and the batch is empty.
   std::function<void()> start;
   std::function<void()> clear;
-  // As CQLUI::AddFileToBatch and CQLUI::SendOrQueueBatch.
+  // As Sender::AddFileToBatch and Sender::SendOrQueueBatch.
   std::function<int(const std::string& pcPath, const std::string& deviceFolder)> addFile;
   std::function<bool(bool clearAfter, bool deleteAfter, bool forceQueue, bool noCompletionSound, bool* allDone)> send;
   // The batch's entries, and the files of the last request that did not reach the device.

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sys/stat.h>
 #include <thread>
 
 #include "app/LibraryStartup.h"
@@ -60,27 +59,45 @@ CQLUI::CQLUI(core::ProgramUtilities& utilities, core::Prompter& prompter, Startu
       sounds_([this] { return AudioEngine(); }, settings_.Sounds, utilities.GetSoundsFolder()),
       context_(settings_, utilities_, device_, prompter_, sounds_, *this, view_, progressFactory_, quiet_,
                handoffInProgress_),
+      browser_(context_, {[this] { return IsConnected(); },
+                          [this](int code, int subCode, bool allowCancel) {
+                            return ShowDeviceError(code, subCode, allowCancel);
+                          }}),
+      sender_(context_,
+              {[this] { return IsConnected(); }, [this] { return StopRequested(); },
+               [this](int code, int subCode, bool allowCancel) { return ShowDeviceError(code, subCode, allowCancel); },
+               browser_.DeviceRoot(), browser_.CurrentFolder(), userDataFolder_, deviceSerial_, workingFolder_,
+               [this](const std::string& folder) { return browser_.EnsureDeviceFolder(folder); },
+               [this] {
+                 browser_.RefreshDeviceList();
+                 UpdateSpaceLine();
+               },
+               [this] { UpdateQueuedButton(); }, preview_, queue_, notes_, updates_, books_}),
       preview_(context_,
-               {[this](send::SendOptions& options, const std::string& source) { BuildSendOptions(options, source); },
+               {[this](send::SendOptions& options, const std::string& source) {
+                  sender_.BuildSendOptions(options, source);
+                },
                 [this](const std::string& bookPath) { PreviewTalkingBook(bookPath); }, [this] { ResetIdleCount(); },
                 defaultExtension_}),
-      queue_(context_,
-             {[this] { return IsConnected(); }, currentDeviceFolder_, MakeBatchLinks(), sendAudio_, wholeBookMode_}),
+      queue_(context_, {[this] { return IsConnected(); }, browser_.CurrentFolder(), sender_.MakeBatchLinks(),
+                        sender_.SendAudioMode(), sender_.WholeBookMode()}),
       notes_(context_,
-             {[this] { return IsConnected(); }, deviceRoot_, currentDeviceFolder_, userDataFolder_,
-              [this] { return SelectedDeviceFiles(); }, [this] { RefreshDeviceList(); },
-              [this](send::SendOptions& options, const std::string& source) { BuildSendOptions(options, source); }}),
+             {[this] { return IsConnected(); }, browser_.DeviceRoot(), browser_.CurrentFolder(), userDataFolder_,
+              [this] { return browser_.SelectedDeviceFiles(); }, [this] { browser_.RefreshDeviceList(); },
+              [this](send::SendOptions& options, const std::string& source) {
+                sender_.BuildSendOptions(options, source);
+              }}),
       updates_(context_,
                {[this] { return IsConnected(); }, [this] { return StopRequested(); },
                 [this](int code, int subCode, bool allowCancel) { return ShowDeviceError(code, subCode, allowCancel); },
-                [this](const std::string& path) { return ResolvePcPath(path); },
+                [this](const std::string& path) { return sender_.ResolvePcPath(path); },
                 [this] { return engines_.EngineFolder(); }, dialogs_, updated_}),
       fileOperations_(
           context_,
-          {deviceItems_, deviceRoot_, currentDeviceFolder_, folderSuffix_,
-           [this](bool onlyOne, DeviceItem& item) { return GetSelectedDeviceItem(onlyOne, item); },
+          {browser_.Items(), browser_.DeviceRoot(), browser_.CurrentFolder(), browser_.FolderSuffix(),
+           [this](bool onlyOne, DeviceItem& item) { return browser_.GetSelectedDeviceItem(onlyOne, item); },
            [this] {
-             RefreshDeviceList();
+             browser_.RefreshDeviceList();
              UpdateSpaceLine();
            },
            [this](int code, int subCode, bool allowCancel) { return ShowDeviceError(code, subCode, allowCancel); },
@@ -88,12 +105,14 @@ CQLUI::CQLUI(core::ProgramUtilities& utilities, core::Prompter& prompter, Startu
       books_(context_,
              {[this] { return IsConnected(); }, [this] { return IsReady(); }, [this] { return StopRequested(); },
               [this](int code, int subCode, bool allowCancel) { return ShowDeviceError(code, subCode, allowCancel); },
-              currentDeviceFolder_, [this] { return progress_.get(); }, batchNumber_, batchCount_, wholeBookMode_,
+              browser_.CurrentFolder(), [this] { return sender_.Progress(); }, sender_.BatchNumber(),
+              sender_.BatchCount(), sender_.WholeBookMode(),
               [this](const std::string& source, std::string folder, bool& sent, send::SendOptions& options,
                      const std::string* title, const std::string* name, bool useEx, bool protectedAudio) {
-                return SendOneFile(source, std::move(folder), sent, options, title, name, useEx, protectedAudio);
+                return sender_.SendOneFile(source, std::move(folder), sent, options, title, name, useEx,
+                                           protectedAudio);
               },
-              [this] { UpdateQueuedButton(); }, MakeBatchLinks(), preview_}) {
+              [this] { UpdateQueuedButton(); }, sender_.MakeBatchLinks(), preview_}) {
   g_progressWindow = this;
 }
 
@@ -186,21 +205,6 @@ core::PromptResult CQLUI::ShowMessage(const std::string& text, core::PromptOptio
   return core::ProgramUtilities::ShowMessageBox(prompter_, text, options);
 }
 
-BatchLinks CQLUI::MakeBatchLinks() {
-  return {[this] {
-            StartGathering();
-            batch_.clear();
-          },
-          [this] { batch_.clear(); },
-          [this](const std::string& pcPath, const std::string& deviceFolder) {
-            return AddFileToBatch(pcPath, deviceFolder);
-          },
-          [this](bool clearAfter, bool deleteAfter, bool forceQueue, bool noCompletionSound, bool* allDone) {
-            return SendOrQueueBatch(clearAfter, deleteAfter, forceQueue, noCompletionSound, allDone);
-          },
-          batch_, notSent_};
-}
-
 bool CQLUI::IsReady() const { return view_ && view_->IsTopLevelEnabled(); }
 
 void CQLUI::SetStatusText(const std::string& text) {
@@ -232,7 +236,7 @@ bool CQLUI::InitializeComponents() {
   };
 
   userDataFolder_ = core::ProgramUtilities::GetUserDataFolder();
-  folderSuffix_ = " " + res::LoadString(res::IDS_FOLDER_SUFFIX);
+  browser_.SetFolderSuffix(" " + res::LoadString(res::IDS_FOLDER_SUFFIX));
   workingFolder_ = core::ProgramUtilities::GetWorkingFolder();
   settings_.DefFolder = CleanDefaultFolder(settings_.DefFolder);
 
@@ -245,7 +249,7 @@ bool CQLUI::InitializeComponents() {
   if (!components_.InitializeDevice()) return fail("DV_Initialize failed.", true);
   // The engines (braille, audio, speech) start when first needed.
 
-  currentDeviceFolder_ = settings_.DefFolder;
+  browser_.SetCurrentFolder(settings_.DefFolder);
   StopPreview();
   EnsureSectionsFile();
 
@@ -283,18 +287,21 @@ bool CQLUI::ReceiveHandoffText(uint32_t code, const std::string& text, std::stri
 int CQLUI::SendHandedFiles(unsigned flags, const std::vector<std::string>& files, const std::string& targetFolder) {
   if (!IsReady() || handoffInProgress_) return 2;
   quiet_ = flags & 1;
-  deleteAfterSend_ = flags & 2;
-  noProgress_ = flags & 4;
-  verifyRequested_ = flags & 8;
+  sender_.SetDeleteAfterSend(flags & 2);
+  sender_.SetNoProgress(flags & 4);
+  sender_.SetVerifyCopies(flags & 8);
   handoffInProgress_ = true;
-  lastBatchConfirmed_ = false;
+  sender_.ForgetLastBatch();
   bool sent = SendFileList(files, targetFolder);
   UpdateQueuedButton();
-  quiet_ = deleteAfterSend_ = noProgress_ = verifyRequested_ = false;
+  quiet_ = false;
+  sender_.SetDeleteAfterSend(false);
+  sender_.SetNoProgress(false);
+  sender_.SetVerifyCopies(false);
   handoffInProgress_ = false;
   // A confirmed batch has shown its files and said it is safe to unplug;
   // the space line must not cover that.
-  if (!lastBatchConfirmed_) {
+  if (!sender_.LastBatchConfirmed()) {
     RefreshDeviceList();
     UpdateSpaceLine();
   }
@@ -372,7 +379,7 @@ void CQLUI::OnDeviceConnected(bool atStartup) {
   ResetIdleCount();
   resultOnStatusLine_ = false;  // a new connection: the space line tells it
   sounds_.PlaySound("Connected.wav", 0);
-  device_.GetRootFolder(deviceRoot_);
+  browser_.ReadDeviceRoot();
   InstallManual();
   PrepareNotesFolder();
   EnsureSyncId();
@@ -397,38 +404,6 @@ void CQLUI::OnDeviceDisconnected(bool atStartup, bool waitForSound) {
   RefreshDeviceList();
   UpdateSpaceLine();
   if (view_) view_->Announce(res::LoadString(res::IDS_NOT_CONNECTED));
-}
-
-void CQLUI::InstallManual() {
-  const std::string name = res::LoadString(res::IDS_MANUAL_NAME);
-  const std::string pcCopy = utilities_.GetProgramFolder() + "/" + name;
-  struct stat st;
-  if (stat(pcCopy.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  const int64_t pcTime = st.st_mtime;
-  const std::string deviceCopy = core::JoinPath(deviceRoot_, name);
-  uint32_t deviceTime = 0;
-  if (!device_.GetModifiedTime(deviceCopy, deviceTime)) deviceTime = 0;
-  // A device copy less than a minute older is the same manual.
-  if (static_cast<int64_t>(deviceTime) > pcTime || pcTime - static_cast<int64_t>(deviceTime) < 60) return;
-
-  const long sounds = settings_.Sounds;
-  settings_.Sounds = 0;  // the manual goes out without the tones of a send
-  const int savedNumber = batchNumber_, savedCount = batchCount_;
-  batchNumber_ = batchCount_ = 1;
-  send::SendOptions options;
-  BuildSendOptions(options, pcCopy);
-  bool sent = false;
-  const bool useEx = device_.CanBeFilteredEx(pcCopy) != 0;
-  SendOneFile(pcCopy, "\\", sent, options, nullptr, nullptr, useEx, false);
-  batchTargets_.clear();
-  batchFolders_.clear();
-  if (sent) device_.SetModifiedTime(deviceCopy, static_cast<uint32_t>(pcTime));
-  else ShowDeviceError(-1, 0, false);
-  // The manual's former name.
-  device_.RemoveFile(core::JoinPath(deviceRoot_, "Quillet and Quillet Transfer User's Manual.txt"));
-  batchNumber_ = savedNumber;
-  batchCount_ = savedCount;
-  settings_.Sounds = sounds;
 }
 
 void CQLUI::OnMediaChange(const std::string& volume, bool left) {
@@ -475,36 +450,6 @@ void CQLUI::ScanDrivesForBooks() {
   for (const platform::Volume& volume : volumes) {
     if (volume.optical && FindTalkingBook(volume.mountPoint)) return;
   }
-}
-
-void CQLUI::GoToDefaultFolder() {
-  if (!IsConnected()) return;
-  const std::string& folder = settings_.DefFolder;
-  if (folder.size() > 1) {
-    int32_t kind = 0;
-    device_.Exists(folder, kind);
-    if (kind == 0 && !EnsureDeviceFolder(folder)) {
-      ShowMessage("Unable to create the Quillet default folder.", core::PromptOptions(), true);
-      return;
-    }
-  }
-  currentDeviceFolder_ = folder;
-  device_.ChangeCurrentFolder(folder);
-}
-
-bool CQLUI::EnsureDeviceFolder(const std::string& folder) {
-  std::string path = folder;
-  while (!path.empty() && path.back() == '\\') path.pop_back();
-  path += '\\';
-  for (size_t pos = path[0] == '\\' ? 1 : 0; pos < path.size();) {
-    size_t next = path.find('\\', pos);
-    if (next == std::string::npos) next = path.size();
-    std::string level = path.substr(0, next);
-    int32_t kind = 0;
-    if (!(device_.Exists(level, kind) && kind == DV_KIND_FOLDER) && !device_.MakeFolder(level)) return false;
-    pos = next + 1;
-  }
-  return true;
 }
 
 void CQLUI::ReadDeviceSerial() {

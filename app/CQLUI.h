@@ -1,25 +1,22 @@
 #pragma once
-// The main window's controller: it holds the program's run-time state (the
-// settings, the components, the connection, the device browser, the batch,
-// the hand-off) and offers the named operations. Each other concern with
-// state of its own has a controller (PreviewController, QueueController,
-// NotesController, UpdatesController, FileOperations, BooksController) that
-// shares only the WindowContext and what its Links name; the operations here
-// forward to them. The wx window forwards its events here and shows what it
-// is told through MainView. Without a window the controller still runs (the
-// "init" run, a send from the command line).
+// The main window's controller: it holds what the window's parts share (the
+// settings, the components and engines, the connection, the hand-off, the
+// status line) and offers the named operations. Each concern with state of
+// its own has a controller (Sender, DeviceBrowser, PreviewController,
+// QueueController, NotesController, UpdatesController, FileOperations,
+// BooksController) that shares only the WindowContext and what its Links
+// name; the operations here forward to them. The wx window forwards its
+// events here and shows what it is told through MainView. Without a window
+// the controller still runs (the "init" run, a send from the command line).
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <list>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "app/BatchLinks.h"
 #include "app/BooksController.h"
+#include "app/DeviceBrowser.h"
 #include "app/DeviceDialogs.h"
 #include "app/FileOperations.h"
 #include "app/MainView.h"
@@ -29,6 +26,7 @@
 #include "app/UpdatesController.h"
 #include "app/Progress.h"
 #include "app/RecentFolders.h"
+#include "app/Sender.h"
 #include "app/SettingsWindows.h"
 #include "core/ProgramUtilities.h"
 #include "core/Prompter.h"
@@ -45,11 +43,9 @@
 #include "device/EngineBindings.h"
 #include "notes/NoteSyncList.h"
 #include "notes/SyncDialogs.h"
-#include "send/BatchEnd.h"
 #include "send/PreviewPlayer.h"
 #include "send/SendOptions.h"
 #include "send/QueueDialogModel.h"
-#include "send/SendRules.h"
 #include "send/Sounds.h"
 #include "update/UpdateHost.h"
 
@@ -75,7 +71,7 @@ class CQLUI : private WindowServices {
   device::TneLoader* Speech() override;
   // Why speech cannot be made: "The speech synthesizer TNE is not available."
   // and the start's own words.
-  std::string SpeechMissingText() const;
+  std::string SpeechMissingText() const override;
   send::Sounds& GetSounds() { return sounds_; }
 
   // The device library's words for its last failure (or `code`); 1 to go on,
@@ -85,7 +81,9 @@ class CQLUI : private WindowServices {
   void ReportCardFull() { device::ReportCardFull(prompter_); }
 
   // The device library's progress, for the window that holds the batch.
-  int OnDeviceProgress(int phase, uint32_t done, uint32_t total);
+  int OnDeviceProgress(int phase, uint32_t done, uint32_t total) {
+    return sender_.OnDeviceProgress(phase, done, total);
+  }
 
   core::TransferSettings& Settings() { return settings_; }
   core::ProgramUtilities& Utilities() { return utilities_; }
@@ -98,15 +96,15 @@ class CQLUI : private WindowServices {
 
   // Flags of the run, from the command line or a hand-off.
   void SetQuiet(bool on) { quiet_ = on; }
-  void SetDeleteAfterSend(bool on) { deleteAfterSend_ = on; }
+  void SetDeleteAfterSend(bool on) { sender_.SetDeleteAfterSend(on); }
   // Copies are read back from the card before a batch counts as confirmed
   // (always when sources are deleted; see send::ShouldVerifyCopies).
-  void SetVerifyCopies(bool on) { verifyRequested_ = on; }
-  void SetNoProgress(bool on) { noProgress_ = on; }
+  void SetVerifyCopies(bool on) { sender_.SetVerifyCopies(on); }
+  void SetNoProgress(bool on) { sender_.SetNoProgress(on); }
   void SetUpdated(bool on) { updated_ = on; }
   bool Quiet() const { return quiet_; }
-  bool DeleteAfterSend() const { return deleteAfterSend_; }
-  bool NoProgress() const { return noProgress_; }
+  bool DeleteAfterSend() const { return sender_.DeleteAfterSend(); }
+  bool NoProgress() const { return sender_.NoProgress(); }
   bool Updated() const { return updated_; }
 
   // A message to the user: in quiet mode, unless forced, nothing is shown
@@ -135,7 +133,7 @@ class CQLUI : private WindowServices {
   // for the device. Every message here goes straight to the user.
   bool InitializeComponents();
 
-  // Sending. The batch holds entries of PC path, device folder and flag.
+  // Sending (see Sender). The batch holds entries of PC path, device folder and flag.
   void SetProgressFactory(ProgressFactory* factory) {
     threadedProgress_.SetFactory(factory);
     progressFactory_ = factory ? &threadedProgress_ : nullptr;
@@ -147,28 +145,42 @@ class CQLUI : private WindowServices {
   // From a job: runs a step that shows a window on the window's thread.
   void OnWindow(const std::function<void()>& step) override;
   core::WorkThread* Work() override { return work_; }
-  bool SendSelection();
-  // Sends files and folders to a device folder; true when a file was sent.
-  bool SendFileList(const std::vector<std::string>& files, const std::string& targetFolder);
-  int AddFileToBatch(const std::string& pcPath, const std::string& deviceFolder);
+  bool SendSelection() { return sender_.SendSelection(); }
+  // Sends files and folders to a device folder; true when every file was sent.
+  bool SendFileList(const std::vector<std::string>& files, const std::string& targetFolder) {
+    return sender_.SendFileList(files, targetFolder);
+  }
+  int AddFileToBatch(const std::string& pcPath, const std::string& deviceFolder) {
+    return sender_.AddFileToBatch(pcPath, deviceFolder);
+  }
   // As AddFileToBatch for a path already known to be a regular file.
-  int AddRegularFileToBatch(const std::string& path, const std::string& deviceFolder);
-  int AddFolderToBatch(const std::string& pcFolder, const std::string& deviceFolder);
+  int AddRegularFileToBatch(const std::string& path, const std::string& deviceFolder) {
+    return sender_.AddRegularFileToBatch(path, deviceFolder);
+  }
+  int AddFolderToBatch(const std::string& pcFolder, const std::string& deviceFolder) {
+    return sender_.AddFolderToBatch(pcFolder, deviceFolder);
+  }
   // The files of the last request that did not reach the device (refused,
   // skipped, failed or not reached after a stop), in order.
-  const std::vector<std::string>& NotSent() const { return notSent_; }
+  const std::vector<std::string>& NotSent() const { return sender_.NotSent(); }
   // The sources of the last batch whose copies the Quillet did not confirm
   // (a failed flush, a card pulled, a damaged copy), in order.
-  const std::vector<std::string>& Unconfirmed() const { return unconfirmed_; }
-  bool SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue, bool noCompletionSound, bool* allDone);
-  const std::vector<std::string>& Batch() const { return batch_; }
+  const std::vector<std::string>& Unconfirmed() const { return sender_.Unconfirmed(); }
+  bool SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue, bool noCompletionSound, bool* allDone) {
+    return sender_.SendOrQueueBatch(clearAfter, deleteAfter, forceQueue, noCompletionSound, allDone);
+  }
+  const std::vector<std::string>& Batch() const { return sender_.Batch(); }
   // Writes one PC file to a device folder; 1 to go on with the batch, 0 to stop.
   int SendOneFile(const std::string& source, std::string folder, bool& sent, send::SendOptions& options,
-                  const std::string* title, const std::string* name, bool useEx, bool protectedAudio);
-  void BuildSendOptions(send::SendOptions& options, const std::string& source) const;
+                  const std::string* title, const std::string* name, bool useEx, bool protectedAudio) {
+    return sender_.SendOneFile(source, std::move(folder), sent, options, title, name, useEx, protectedAudio);
+  }
+  void BuildSendOptions(send::SendOptions& options, const std::string& source) const {
+    sender_.BuildSendOptions(options, source);
+  }
   // An absolute PC path: relative ones from the folder the program started in.
   // The path is otherwise taken exactly as given: blanks are part of a name.
-  std::string ResolvePcPath(const std::string& path) const;
+  std::string ResolvePcPath(const std::string& path) const { return sender_.ResolvePcPath(path); }
 
   // The hand-off from a second instance. Records are stored only while the
   // window is ready; the send answers 0 sent, 1 failed, 2 busy.
@@ -203,7 +215,7 @@ class CQLUI : private WindowServices {
   void SetQueueDialog(send::QueueDialogView* dialog) { queue_.SetQueueDialog(dialog); }
 
   // Keeps the user manual on the device current.
-  void InstallManual();
+  void InstallManual() { sender_.InstallManual(); }
   // The reminder sound while the window stands idle with the device attached.
   void IdleTick();
   // Playback speed (see PreviewController).
@@ -232,22 +244,24 @@ class CQLUI : private WindowServices {
   // Firmware, program and reader updates (see UpdatesController).
   void CheckFirmwareRequired() { updates_.CheckFirmwareRequired(); }
 
-  // The device list and its folder (the device browser).
-  void RefreshDeviceList();
+  // The device list and its folder (see DeviceBrowser).
+  void RefreshDeviceList() { browser_.RefreshDeviceList(); }
   void UpdateSpaceLine();
   // Makes the device folder current; creates it first when it is missing.
-  void GoToDefaultFolder();
+  void GoToDefaultFolder() { browser_.GoToDefaultFolder(); }
   // Makes every missing level of a device folder; false when one cannot be made.
-  bool EnsureDeviceFolder(const std::string& folder);
-  const std::string& DeviceRoot() const { return deviceRoot_; }
+  bool EnsureDeviceFolder(const std::string& folder) { return browser_.EnsureDeviceFolder(folder); }
+  const std::string& DeviceRoot() const { return browser_.DeviceRoot(); }
   const std::string& DeviceSerial() const { return deviceSerial_; }
   // The first selected line; false when none (or, with `onlyOne`, more than one).
-  bool GetSelectedDeviceItem(bool onlyOne, DeviceItem& item) const;
-  bool ChangeDeviceFolder(const std::string& path);
-  void OpenSelectedFolder();
-  void GoUpOneFolder();
+  bool GetSelectedDeviceItem(bool onlyOne, DeviceItem& item) const {
+    return browser_.GetSelectedDeviceItem(onlyOne, item);
+  }
+  bool ChangeDeviceFolder(const std::string& path) { return browser_.ChangeDeviceFolder(path); }
+  void OpenSelectedFolder() { browser_.OpenSelectedFolder(); }
+  void GoUpOneFolder() { browser_.GoUpOneFolder(); }
   void OnDeviceSelectionChanged();
-  void OnDeviceFolderEdited();
+  void OnDeviceFolderEdited() { browser_.OnDeviceFolderEdited(); }
   void NavigatePcFolder(const std::string& folder, bool focusList);
 
   // The favourites box.
@@ -306,9 +320,7 @@ class CQLUI : private WindowServices {
   void OnCommand(int id);
   bool IsCommandEnabled(int id) const;
   // True for a line of the device list that stands for no file ("<empty>").
-  bool IsPlaceholderLine(int line) const {
-    return line < 0 || line >= static_cast<int>(deviceItems_.size()) || deviceItems_[line].kind == DeviceItem::Placeholder;
-  }
+  bool IsPlaceholderLine(int line) const { return browser_.IsPlaceholderLine(line); }
   void ResetIdleCount() { idleTicks_ = 0; }
   void SendAudio();
   // The window is about to close: the favourites are saved.
@@ -365,46 +377,16 @@ class CQLUI : private WindowServices {
   bool IsConnected() const { return deviceHandle_ != 0; }
   uint32_t DeviceHandle() const { return deviceHandle_; }
   uint32_t StartupDeviceHandle() const { return startupDeviceHandle_; }
-  const std::string& CurrentDeviceFolder() const { return currentDeviceFolder_; }
+  const std::string& CurrentDeviceFolder() const { return browser_.CurrentFolder(); }
   const std::string& WorkingFolderAtStart() const { return workingFolder_; }
   const std::string& UserDataFolder() const { return userDataFolder_; }
-  const std::string& FolderSuffix() const { return folderSuffix_; }
+  const std::string& FolderSuffix() const { return browser_.FolderSuffix(); }
 
  private:
-  void StartGathering();
-  // A FIFO, socket, device or broken link is left out with a message naming it.
-  int SkipSpecialFile(const std::string& path);
-  // A folder of a sent tree that cannot be read is left out with a message naming it.
-  int SkipUnreadableFolder(const std::string& path);
-  // A device path as the user is shown it: from the card's root, with "\".
-  std::string ShownDevicePath(const std::string& devicePath) const;
-  // Removes the recordings kept for the batch, each file before its folder.
-  void ReleaseBatchRecordings();
-  int SendTalkingBook(const std::string& source, const std::string& deviceFolder, send::SendOptions& options,
-                      bool& sent) {
-    return books_.SendTalkingBook(source, deviceFolder, options, sent);
-  }
-  // Speaks a document into a ".wav" in a private folder of the temporary
-  // folder; empty on failure or cancel (then `cancelled` says which), with
-  // `refusal` saying why when the file's reader refused it (a password, no text).
-  std::string ConvertToSpeech(const std::string& source, send::SendOptions& options, bool& cancelled,
-                              std::string& refusal);
-  bool ChooseAudioRange(const std::string& source, const std::string& devicePath, int32_t& start, int32_t& end) {
-    return books_.ChooseAudioRange(source, devicePath, start, end);
-  }
-  std::vector<int> SelectedRealLines() const;
-  void SendSelectionFromWindow();
   void OnDeviceConnected(bool atStartup);
   void OnDeviceDisconnected(bool atStartup, bool waitForSound);
   void ReadDeviceSerial();
-  // The sender's steps for a controller's own batch.
-  BatchLinks MakeBatchLinks();
-  // Ends a batch that sent files: the library flushes it (and reads it back
-  // when asked); confirmed sources are deleted; failures are said. True when
-  // every file is confirmed on the card.
-  bool ConfirmBatch(send::SourcesToDelete& sourcesToDelete, bool deleteAfter, bool noCompletionSound);
   void EnsureSectionsFile();
-  std::vector<DeviceItem> SelectedDeviceFiles() const;
 
   core::ProgramUtilities& utilities_;
   // Every box goes through here, so a job's questions are asked on the
@@ -419,9 +401,7 @@ class CQLUI : private WindowServices {
   core::TransferSettings settings_;
   send::Sounds sounds_;
 
-  std::string currentDeviceFolder_;
   std::string userDataFolder_;
-  std::string folderSuffix_;
   std::string workingFolder_;
   std::string lastStatusText_;
   bool resultOnStatusLine_ = false;  // a result the space line must not cover yet
@@ -434,47 +414,18 @@ class CQLUI : private WindowServices {
   int timerTicks_ = 0;
   int idleTicks_ = 0;
   bool startupTasksDone_ = false;
-  std::string deviceRoot_;
   std::string deviceSerial_;
-  std::vector<DeviceItem> deviceItems_;
   RecentFolders recentFolders_;
   std::string defaultExtension_ = "txt";
   DeviceDialogs* dialogs_ = nullptr;
   platform::ConfigStore* config_ = nullptr;
-  bool sendAudio_ = false;
-  // Set while the queued books are sent: an audio book that fits goes whole.
-  bool wholeBookMode_ = false;
   SettingsWindows* settingsWindows_ = nullptr;
 
-  // The batch and what the progress callback reads of it.
-  std::vector<std::string> batch_;
-  std::vector<std::string> notSent_;
-  std::vector<std::string> unconfirmed_;
-  // The files this batch gave to the library, each with its source: a
-  // spoken document is sent as a recording that the check must find.
-  std::vector<std::pair<std::string, std::string>> batchSent_;
-  // The recordings of spoken documents (and their folders), kept until the
-  // batch is confirmed, so the read-back check compares the copy with them.
-  std::list<send::TempFileHolder> batchRecordings_;
-  std::set<platform::PathIdentity> gatheredFolders_;
-  // Device paths written by this batch (lower case) and the source of each,
-  // so a second file under one device name is asked about.
-  std::map<std::string, std::string> batchTargets_;
   const std::atomic<bool>* stopSignal_ = nullptr;
   std::atomic<bool> closeAsked_{false};
   ProgressFactory* progressFactory_ = nullptr;
   ThreadedProgressFactory threadedProgress_;
   core::WorkThread* work_ = nullptr;
-  std::unique_ptr<ProgressWindow> progress_;
-  int batchNumber_ = 0;
-  int batchCount_ = 0;
-  send::SendOptions* batchOptions_ = nullptr;
-  bool batchCancelled_ = false;
-  std::string lastSentPath_;      // the file given to the library for the entry in hand
-  bool lastBatchConfirmed_ = false;
-  std::set<std::string> batchFolders_;  // device folders made or found during this batch
-  uint32_t runningCounter_ = 0;
-  int lastPhase_ = -1;
 
   enum class EngineState { NotStarted, Started, Failed };
   EngineState audioState_ = EngineState::NotStarted;
@@ -483,9 +434,6 @@ class CQLUI : private WindowServices {
   std::string speechFailure_;
 
   bool quiet_ = false;
-  bool deleteAfterSend_ = false;
-  bool verifyRequested_ = false;
-  bool noProgress_ = false;
   bool updated_ = false;
   bool handoffInProgress_ = false;
 
@@ -493,7 +441,11 @@ class CQLUI : private WindowServices {
 
   // What the controllers share, then the controllers; they come last, so
   // everything they are given is built before them (see the constructor).
+  // The browser and the sender lead, as the others are given their state;
+  // the sender is only given the controllers after it, to call later.
   WindowContext context_;
+  DeviceBrowser browser_;
+  Sender sender_;
   PreviewController preview_;
   QueueController queue_;
   NotesController notes_;

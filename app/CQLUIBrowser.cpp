@@ -1,57 +1,11 @@
-// The device browser of the main window: the device list, moving through the
-// device's folders, the favourites box and the PC browser's events.
-#include <algorithm>
-
+// The browsers of the main window as the window sees them: the space line
+// under the device list, the favourites box and the PC browser's events.
 #include "app/CQLUI.h"
-#include "core/DevicePaths.h"
-#include "notes/NoteFiles.h"
-#include "platform/TextPath.h"
 #include "platform/Volumes.h"
 #include "platform/Folders.h"
 #include "resources/strings.h"
 
 namespace app {
-namespace {
-
-// Splits a library list ("name\n" each); text after the last line feed is ignored.
-std::vector<std::string> Lines(const std::string& list) {
-  std::vector<std::string> names;
-  size_t start = 0;
-  for (size_t nl = list.find('\n'); nl != std::string::npos; nl = list.find('\n', start)) {
-    names.push_back(list.substr(start, nl - start));
-    start = nl + 1;
-  }
-  return names;
-}
-
-}  // namespace
-
-void CQLUI::RefreshDeviceList() {
-  if (!view_) return;
-  deviceItems_.clear();
-  if (IsConnected()) {
-    std::string path = core::JoinPath(deviceRoot_, currentDeviceFolder_);
-    std::string list;
-    if (device_.GetFiles(path, list)) {
-      for (const std::string& name : Lines(list)) {
-        if (notes::IsSyncIdFile(currentDeviceFolder_, name)) continue;  // the program's own file
-        deviceItems_.push_back({name, DeviceItem::File});
-      }
-    }
-    if (device_.GetFolders(path, list, true)) {
-      for (const std::string& name : Lines(list)) deviceItems_.push_back({name + folderSuffix_, DeviceItem::Folder});
-    }
-    if (deviceItems_.empty()) deviceItems_.push_back({res::LoadString(res::IDS_FOLDER_EMPTY), DeviceItem::Placeholder});
-    // The folder first, then the lines: a screen reader says where the list
-    // now is, then the line under the caret.
-    view_->ShowDeviceFolder(currentDeviceFolder_);
-    view_->ShowDeviceItems(deviceItems_);
-  } else {
-    deviceItems_.push_back({"<" + res::LoadString(res::IDS_NOT_CONNECTED) + ">", DeviceItem::Placeholder});
-    view_->ShowDeviceFolder("");
-    view_->ShowDeviceItems(deviceItems_);
-  }
-}
 
 void CQLUI::UpdateSpaceLine() {
   if (!view_) return;
@@ -73,100 +27,9 @@ void CQLUI::UpdateSpaceLine() {
   SetStatusText(freeText + " free, " + speech + totalText + " total");
 }
 
-bool CQLUI::GetSelectedDeviceItem(bool onlyOne, DeviceItem& item) const {
-  if (!view_) return false;
-  std::vector<int> lines = view_->SelectedDeviceLines();
-  if (lines.empty() || (onlyOne && lines.size() > 1)) return false;
-  if (lines.front() < 0 || lines.front() >= static_cast<int>(deviceItems_.size())) return false;
-  item = deviceItems_[lines.front()];
-  if (item.kind == DeviceItem::Folder) {
-    // The suffix's length goes, whatever the text ends with.
-    item.text.erase(item.text.size() >= folderSuffix_.size() ? item.text.size() - folderSuffix_.size() : 0);
-  }
-  return true;
-}
-
-bool CQLUI::ChangeDeviceFolder(const std::string& path) {
-  if (!device_.ChangeCurrentFolder(path)) {
-    ShowDeviceError(-1, 0, false);
-    return false;
-  }
-  if (!path.empty()) {
-    currentDeviceFolder_ = path[0] == '\\' ? path : core::JoinPath(currentDeviceFolder_, path);
-    RefreshDeviceList();
-  }
-  return true;
-}
-
-void CQLUI::OpenSelectedFolder() {
-  DeviceItem item;
-  bool chosen = GetSelectedDeviceItem(true, item);
-  // With nothing selected, Enter opens the folder under the caret: the line
-  // the screen reader just said. Opening a folder changes nothing on the device.
-  if (!chosen && view_ && view_->SelectedDeviceLines().empty()) {
-    int caret = view_->DeviceCaretLine();
-    if (caret >= 0 && caret < static_cast<int>(deviceItems_.size()) && deviceItems_[caret].kind == DeviceItem::Folder) {
-      item = deviceItems_[caret];
-      item.text.erase(item.text.size() - std::min(item.text.size(), folderSuffix_.size()));
-      chosen = true;
-    }
-  }
-  if (!chosen || item.kind != DeviceItem::Folder) {
-    prompter_.Beep();
-    return;
-  }
-  if (!device_.ChangeCurrentFolder(item.text)) {
-    ShowDeviceError(-1, 0, false);
-    return;
-  }
-  currentDeviceFolder_ = core::JoinPath(currentDeviceFolder_, item.text);
-  RefreshDeviceList();
-}
-
-void CQLUI::GoUpOneFolder() {
-  if (currentDeviceFolder_ == "\\") {
-    prompter_.Beep();
-    return;
-  }
-  const std::string left = currentDeviceFolder_.substr(currentDeviceFolder_.find_last_of('\\') + 1);
-  ChangeDeviceFolder(core::ParentDeviceFolder(currentDeviceFolder_));
-  RefreshDeviceList();
-  if (!view_) return;
-  // The caret on the folder just left, as a file manager does: the user is where they came from.
-  for (size_t i = 0; i < deviceItems_.size(); ++i) {
-    const DeviceItem& item = deviceItems_[i];
-    if (item.kind == DeviceItem::Folder && item.text.size() >= folderSuffix_.size() &&
-        platform::EqualsNoCase(item.text.substr(0, item.text.size() - folderSuffix_.size()), left)) {
-      view_->SetDeviceCaret(static_cast<int>(i));
-      break;
-    }
-  }
-}
-
 void CQLUI::OnDeviceSelectionChanged() {
   ResetIdleCount();
-  // A placeholder is never selected.
-  if (view_ && deviceItems_.size() == 1 && deviceItems_[0].kind == DeviceItem::Placeholder) {
-    view_->ClearDeviceSelection();
-  }
-}
-
-void CQLUI::OnDeviceFolderEdited() {
-  if (!view_) return;
-  if (!IsConnected()) {
-    view_->ShowDeviceFolder("");
-    return;
-  }
-  std::string typed = platform::TrimBlanks(view_->DeviceFolderText());
-  // Users of the PC type "/" between folders; on the device it is "\".
-  std::replace(typed.begin(), typed.end(), '/', '\\');
-  while (typed.size() > 1 && typed.back() == '\\') typed.pop_back();
-  if (platform::EqualsNoCase(typed, currentDeviceFolder_)) return;
-  if (typed.empty()) typed = "\\";
-  int32_t kind = 0;
-  if (device_.Exists(typed, kind) && kind == 1) ChangeDeviceFolder(typed);
-  else prompter_.Beep();
-  view_->ShowDeviceFolder(currentDeviceFolder_);
+  browser_.OnDeviceSelectionChanged();
 }
 
 void CQLUI::NavigatePcFolder(const std::string& folder, bool focusList) {
@@ -229,9 +92,9 @@ void CQLUI::OnFolderChange(const std::string& folder) {
   };
   // The user entered the device's own card in the PC browser: send the
   // browser back to the last PC folder, or home.
-  if (IsConnected() && inside(folder, deviceRoot_)) {
+  if (IsConnected() && inside(folder, browser_.DeviceRoot())) {
     const std::string& source = settings_.SourceDir;
-    std::string target = !source.empty() && !inside(source, deviceRoot_) ? source : platform::HomeFolder();
+    std::string target = !source.empty() && !inside(source, browser_.DeviceRoot()) ? source : platform::HomeFolder();
     NavigatePcFolder(target, false);
     return;
   }
@@ -255,7 +118,7 @@ void CQLUI::OnFileNameOK() {
     return;
   }
   AddRecentFolder(view_->PcFolder());
-  SendSelectionFromWindow();
+  sender_.SendSelectionFromWindow();
 }
 
 void CQLUI::OnWindowClosing() { SaveRecentFolders(); }

@@ -9,11 +9,11 @@ namespace app {
 bool CQLUI::IsCommandEnabled(int id) const {
   switch (id) {
     case res::ID_DELETE:
-      return IsConnected() && view_ && !SelectedRealLines().empty();
+      return IsConnected() && view_ && !browser_.SelectedRealLines().empty();
     case res::ID_PROPERTIES: {
       if (!IsConnected() || !view_) return false;
-      std::vector<int> lines = SelectedRealLines();
-      return !lines.empty() && deviceItems_[lines.front()].kind != DeviceItem::Folder;
+      std::vector<int> lines = browser_.SelectedRealLines();
+      return !lines.empty() && browser_.Items()[lines.front()].kind != DeviceItem::Folder;
     }
     case res::ID_NEW_FOLDER:
     case res::ID_REFRESH:
@@ -21,30 +21,10 @@ bool CQLUI::IsCommandEnabled(int id) const {
     case res::ID_RETRIEVE:
     case res::ID_MARK_SYNCHRONIZED:
     case res::ID_MARK_NOT_SYNCHRONIZED:
-      return IsConnected() && view_ && IsInNotesFolder() && !SelectedDeviceFiles().empty();
+      return IsConnected() && view_ && IsInNotesFolder() && !browser_.SelectedDeviceFiles().empty();
     default:
       return true;
   }
-}
-
-std::vector<int> CQLUI::SelectedRealLines() const {
-  std::vector<int> lines;
-  if (!view_) return lines;
-  for (int line : view_->SelectedDeviceLines()) {
-    if (line >= 0 && line < static_cast<int>(deviceItems_.size()) && deviceItems_[line].kind != DeviceItem::Placeholder) {
-      lines.push_back(line);
-    }
-  }
-  return lines;
-}
-
-std::vector<DeviceItem> CQLUI::SelectedDeviceFiles() const {
-  std::vector<DeviceItem> files;
-  for (int line : SelectedRealLines()) {
-    const DeviceItem& item = deviceItems_[static_cast<size_t>(line)];
-    if (item.kind == DeviceItem::File) files.push_back(item);
-  }
-  return files;
 }
 
 void CQLUI::OnCommand(int id) {
@@ -120,7 +100,7 @@ void CQLUI::SendAudio() {
     ShowMessage("The Quillet must be connected to use this feature.");
     return;
   }
-  sendAudio_ = true;
+  sender_.SendAudioMode() = true;
   OnFileNameOK();
 }
 

@@ -26,6 +26,9 @@ class WindowServices {
   virtual MurmexEngine* AudioEngine() = 0;
   virtual QbxEngine* BrailleTranslator() = 0;
   virtual device::TneLoader* Speech() = 0;
+  // Why speech cannot be made: "The speech synthesizer TNE is not available."
+  // and the start's own words.
+  virtual std::string SpeechMissingText() const = 0;
   // Runs a long job on the worker (in place without one).
   virtual void RunJob(const std::function<void()>& job) = 0;
   // From a job: runs a step that shows a window on the window's thread.

@@ -1,5 +1,8 @@
 // Sending: gathering PC files into the batch, walking the batch with its
 // progress window and sounds, and writing one file to the device.
+#include "app/Sender.h"
+
+#include <sys/stat.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -8,7 +11,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "app/CQLUI.h"
+#include "app/BooksController.h"
+#include "app/NotesController.h"
+#include "app/PreviewController.h"
+#include "app/QueueController.h"
+#include "app/UpdatesController.h"
+#include "device/DeviceErrors.h"
+#include "resources/strings.h"
 #include "core/DevicePaths.h"
 #include "app/TransferCommandLine.h"
 #include "books/TalkingBooks.h"
@@ -44,15 +53,17 @@ constexpr int kSpeechPhase = 1;
 
 }  // namespace
 
-bool CQLUI::SendSelection() {
-  if (!view_) return false;
-  std::vector<std::string> paths = view_->PcSelection();
+bool Sender::SendSelection() {
+  if (!context_.view) return false;
+  std::vector<std::string> paths = context_.view->PcSelection();
   if (paths.empty()) return false;
-  StopPreview();  // the preview's player and sample go before the files do
-  if (settings_.WarnWhenQueueing && !IsConnected()) {
-    core::PromptOptions ask = core::PromptOptions().Icon(core::PromptIcon::Question).Buttons(core::PromptButtons::YesNoCancel);
-    if (ShowMessage("The Quillet is not connected.\nDo you want to queue the specified files for sending later?", ask,
-                    true) != core::PromptResult::Yes) {
+  links_.preview.StopPreview();  // the preview's player and sample go before the files do
+  if (context_.settings.WarnWhenQueueing && !links_.isConnected()) {
+    core::PromptOptions ask =
+        core::PromptOptions().Icon(core::PromptIcon::Question).Buttons(core::PromptButtons::YesNoCancel);
+    if (context_.services.ShowMessage(
+            "The Quillet is not connected.\nDo you want to queue the specified files for sending later?", ask, true) !=
+        core::PromptResult::Yes) {
       return false;
     }
   }
@@ -67,23 +78,23 @@ bool CQLUI::SendSelection() {
   return true;
 }
 
-void CQLUI::SendSelectionFromWindow() {
+void Sender::SendSelectionFromWindow() {
   if (SendSelection()) {
     SendOrQueueBatch(true, false, false, false, nullptr);
-    UpdateQueuedButton();
+    links_.updateQueuedButton();
   }
   sendAudio_ = false;
 }
 
-bool CQLUI::SendFileList(const std::vector<std::string>& files, const std::string& targetFolder) {
+bool Sender::SendFileList(const std::vector<std::string>& files, const std::string& targetFolder) {
   // A firmware file named first goes to the device as firmware, not as a file.
-  if (int result = 0; TryInstallFirmwareFile(files, result)) return result != 0;
+  if (int result = 0; links_.updates.TryInstallFirmwareFile(files, result)) return result != 0;
   StartGathering();
   const size_t before = batch_.size();
   for (const std::string& path : files) {
     std::string full = ResolvePcPath(path);
     int goOn = platform::KindOfPath(full) == platform::PathKind::Folder ? AddFolderToBatch(full, targetFolder)
-                                                                       : AddFileToBatch(full, targetFolder);
+                                                                        : AddFileToBatch(full, targetFolder);
     if (!goOn) {
       // Nothing of a cancelled request stays in the batch, so no later send
       // (and no later "delete after send") ever takes it.
@@ -91,51 +102,58 @@ bool CQLUI::SendFileList(const std::vector<std::string>& files, const std::strin
       return false;
     }
   }
-  sounds_.WaitForSound();
+  context_.sounds.WaitForSound();
   bool sent = SendOrQueueBatch(true, deleteAfterSend_, false, false, nullptr);
-  if (sent) sounds_.WaitForSound();
+  if (sent) context_.sounds.WaitForSound();
   return sent && notSent_.empty();
 }
 
-void CQLUI::StartGathering() {
+void Sender::StartGathering() {
   notSent_.clear();
   gatheredFolders_.clear();
 }
 
-std::string CQLUI::ResolvePcPath(const std::string& path) const {
+std::string Sender::ResolvePcPath(const std::string& path) const {
   // Nothing is trimmed: "report.txt " is another file than "report.txt".
   if (path.empty() || path[0] == '/') return path;
   // Relative paths are taken from the folder the program started in.
-  std::string base = workingFolder_.empty() ? core::ProgramUtilities::GetWorkingFolder() : workingFolder_;
+  std::string base = links_.workingFolder.empty() ? core::ProgramUtilities::GetWorkingFolder() : links_.workingFolder;
   return fs::path(platform::JoinNative(base, path)).lexically_normal().string();
 }
 
-int CQLUI::SkipSpecialFile(const std::string& path) {
+int Sender::SkipSpecialFile(const std::string& path) {
   notSent_.push_back(path);
-  core::PromptOptions box = core::PromptOptions().Icon(core::PromptIcon::Warning).Buttons(core::PromptButtons::OkCancel);
-  return ShowMessage("'" + platform::VisibleName(path) + "' is not a regular file and was not sent.", box) == core::PromptResult::Cancel ? 0 : 1;
+  core::PromptOptions box =
+      core::PromptOptions().Icon(core::PromptIcon::Warning).Buttons(core::PromptButtons::OkCancel);
+  return context_.services.ShowMessage("'" + platform::VisibleName(path) + "' is not a regular file and was not sent.",
+                                       box) == core::PromptResult::Cancel
+             ? 0
+             : 1;
 }
 
-std::string CQLUI::ShownDevicePath(const std::string& devicePath) const {
+std::string Sender::ShownDevicePath(const std::string& devicePath) const {
   // The user knows the card's files by their device paths ("\\Books\\a.txt"),
   // not by the folder the card is mounted on.
-  if (!deviceRoot_.empty() && devicePath.size() > deviceRoot_.size() &&
-      devicePath.compare(0, deviceRoot_.size(), deviceRoot_) == 0 && devicePath[deviceRoot_.size()] == '\\')
-    return devicePath.substr(deviceRoot_.size());
+  if (!links_.deviceRoot.empty() && devicePath.size() > links_.deviceRoot.size() &&
+      devicePath.compare(0, links_.deviceRoot.size(), links_.deviceRoot) == 0 &&
+      devicePath[links_.deviceRoot.size()] == '\\')
+    return devicePath.substr(links_.deviceRoot.size());
   return devicePath;
 }
 
-int CQLUI::SkipUnreadableFolder(const std::string& path) {
+int Sender::SkipUnreadableFolder(const std::string& path) {
   notSent_.push_back(path);
-  core::PromptOptions box = core::PromptOptions().Icon(core::PromptIcon::Warning).Buttons(core::PromptButtons::OkCancel);
-  return ShowMessage("The folder '" + platform::VisibleName(path) + "' could not be read; its files were not sent.", box) ==
+  core::PromptOptions box =
+      core::PromptOptions().Icon(core::PromptIcon::Warning).Buttons(core::PromptButtons::OkCancel);
+  return context_.services.ShowMessage(
+             "The folder '" + platform::VisibleName(path) + "' could not be read; its files were not sent.", box) ==
                  core::PromptResult::Cancel
              ? 0
              : 1;
 }
 
-int CQLUI::AddFileToBatch(const std::string& pcPath, const std::string& deviceFolder) {
-  if (StopRequested()) return 0;
+int Sender::AddFileToBatch(const std::string& pcPath, const std::string& deviceFolder) {
+  if (links_.stopRequested()) return 0;
   std::string path = ResolvePcPath(pcPath);
   // Asked without opening: a FIFO or a device would block the window, and
   // only regular files are documents.
@@ -143,21 +161,21 @@ int CQLUI::AddFileToBatch(const std::string& pcPath, const std::string& deviceFo
   return AddRegularFileToBatch(path, deviceFolder);
 }
 
-int CQLUI::AddRegularFileToBatch(const std::string& path, const std::string& deviceFolder) {
+int Sender::AddRegularFileToBatch(const std::string& path, const std::string& deviceFolder) {
   bool useEx;
   if (send::IsTalkingBookStart(path)) useEx = true;
-  else if (device_.CanBeFilteredEx(path)) useEx = true;
-  else if (device_.CanBeFiltered(path)) useEx = false;
+  else if (context_.device.CanBeFilteredEx(path)) useEx = true;
+  else if (context_.device.CanBeFiltered(path)) useEx = false;
   else {
     notSent_.push_back(path);
-    return ShowDeviceError(-1, 0, true);
+    return links_.showDeviceError(-1, 0, true);
   }
   batch_.push_back(send::EncodeEntry({path, deviceFolder, useEx}));
   return 1;
 }
 
-int CQLUI::AddFolderToBatch(const std::string& pcFolder, const std::string& deviceFolder) {
-  if (StopRequested()) return 0;
+int Sender::AddFolderToBatch(const std::string& pcFolder, const std::string& deviceFolder) {
+  if (links_.stopRequested()) return 0;
   std::string full = fs::path(ResolvePcPath(pcFolder)).lexically_normal().string();
   while (full.size() > 1 && full.back() == '/') full.pop_back();
   // A folder is gathered once at most, however many links lead to it, so a
@@ -183,7 +201,7 @@ int CQLUI::AddFolderToBatch(const std::string& pcFolder, const std::string& devi
     switch (KindOfEntry(entry)) {
       case platform::PathKind::Folder: goOn = AddFolderToBatch(child, target); break;
       case platform::PathKind::RegularFile:
-        goOn = StopRequested() ? 0 : AddRegularFileToBatch(child, target);
+        goOn = links_.stopRequested() ? 0 : AddRegularFileToBatch(child, target);
         break;
       default: goOn = SkipSpecialFile(child); break;  // a FIFO, socket, device or broken link
     }
@@ -193,18 +211,18 @@ int CQLUI::AddFolderToBatch(const std::string& pcFolder, const std::string& devi
   return 1;
 }
 
-bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue, bool noCompletionSound,
-                             bool* allDone) {
+bool Sender::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue, bool noCompletionSound,
+                              bool* allDone) {
   if (batch_.empty()) {
     sendAudio_ = false;
     return false;
   }
-  if (!IsConnected()) forceQueue = true;
+  if (!links_.isConnected()) forceQueue = true;
   batchTargets_.clear();
   batchSent_.clear();
   unconfirmed_.clear();
-  if (!noProgress_ && progressFactory_) {
-    progress_ = progressFactory_->Open(forceQueue ? "Queueing Files" : "Sending Files", true);
+  if (!noProgress_ && context_.progress) {
+    progress_ = context_.progress->Open(forceQueue ? "Queueing Files" : "Sending Files", true);
   }
   bool sentAny = false;
   int sentCount = 0;
@@ -216,8 +234,8 @@ bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue,
   bool confirmed = true;
   // The files are written, spoken and checked on the worker; the window
   // shows the progress and answers meanwhile.
-  RunJob([&] {
-    for (; i < count && !StopRequested(); ++i) {
+  context_.services.RunJob([&] {
+    for (; i < count && !links_.stopRequested(); ++i) {
       send::BatchEntry entry = send::DecodeEntry(batch_[i]);
       send::SendOptions options;
       BuildSendOptions(options, entry.source);
@@ -232,9 +250,9 @@ bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue,
       lastSentPath_ = entry.source;
       int goOn;
       if (forceQueue) {
-        goOn = QueueFile(entry.source, entry.deviceFolder, sent);
+        goOn = links_.queue.QueueFile(entry.source, entry.deviceFolder, sent);
       } else if (send::IsTalkingBookStart(entry.source)) {
-        goOn = SendTalkingBook(entry.source, entry.deviceFolder, options, sent);
+        goOn = links_.books.SendTalkingBook(entry.source, entry.deviceFolder, options, sent);
       } else {
         goOn = SendOneFile(entry.source, entry.deviceFolder, sent, options, nullptr, nullptr, entry.useEx, false);
       }
@@ -252,7 +270,7 @@ bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue,
     }
     for (size_t j = handled; j < count; ++j) notSent_.push_back(send::DecodeEntry(batch_[j]).source);
     if (allDone) *allDone = i == count;
-    if (sentAny && forceQueue && !noCompletionSound) sounds_.PlaySound("sus4.wav", 1);
+    if (sentAny && forceQueue && !noCompletionSound) context_.sounds.PlaySound("sus4.wav", 1);
     if (sentAny && !forceQueue) {
       if (progress_) progress_->SetCaption("Storing the files on the Quillet");
       confirmed = ConfirmBatch(sourcesToDelete, deleteAfter, noCompletionSound);
@@ -261,35 +279,35 @@ bool CQLUI::SendOrQueueBatch(bool clearAfter, bool deleteAfter, bool forceQueue,
   });
   progress_.reset();
   batchFolders_.clear();
-  RefreshDeviceList();
-  UpdateSpaceLine();
+  links_.refresh();
   // The end of the batch, said where a screen reader hears it and last, so
   // that the space line does not cover it; "safe" only once the flush returned.
   lastBatchConfirmed_ = sentAny && confirmed && !forceQueue;
   if (!forceQueue) {
     std::string end = BatchEndText(sentCount, static_cast<int>(count));
     if (lastBatchConfirmed_) end += std::string(" ") + send::kSafeToUnplug;
-    AnnounceStatus(end);
+    context_.services.AnnounceStatus(end);
   } else {
-    AnnounceStatus(send::QueueEndText(sentCount, static_cast<int>(count)));
+    context_.services.AnnounceStatus(send::QueueEndText(sentCount, static_cast<int>(count)));
   }
   if (clearAfter) batch_.clear();
   sendAudio_ = false;
   return sentAny && confirmed;
 }
 
-bool CQLUI::ConfirmBatch(send::SourcesToDelete& sourcesToDelete, bool deleteAfter, bool noCompletionSound) {
+bool Sender::ConfirmBatch(send::SourcesToDelete& sourcesToDelete, bool deleteAfter, bool noCompletionSound) {
   send::BatchConfirmation confirmation;
-  const bool verify = send::ShouldVerifyCopies(deleteAfter, settings_.VerifyCopies, verifyRequested_);
+  const bool verify = send::ShouldVerifyCopies(deleteAfter, context_.settings.VerifyCopies, verifyRequested_);
   runningCounter_ = 0;
   batchCancelled_ = false;
-  confirmation.confirmed = device_.ConfirmBatch(verify, confirmation.unconfirmed, confirmation.listComplete) != 0;
+  confirmation.confirmed =
+      context_.device.ConfirmBatch(verify, confirmation.unconfirmed, confirmation.listComplete) != 0;
   // A failed flush may have left sources whose copies are fine; only
   // confirmed copies let their sources go.
   std::vector<std::string> kept =
       sourcesToDelete.DeleteConfirmed(confirmation, [](const std::string& source) { std::remove(source.c_str()); });
   if (confirmation.confirmed) {
-    if (!noCompletionSound) sounds_.PlaySound(send::kSafeSound, 1);
+    if (!noCompletionSound) context_.sounds.PlaySound(send::kSafeSound, 1);
     return true;
   }
   // The user is told of the files as they chose them, not of the work files
@@ -305,29 +323,30 @@ bool CQLUI::ConfirmBatch(send::SourcesToDelete& sourcesToDelete, bool deleteAfte
     unconfirmed_.clear();
     for (const auto& sent : batchSent_) unconfirmed_.push_back(sent.second);
   }
-  sounds_.StopSound();
-  ShowDeviceError(-1, 0, false);
-  ShowMessage(send::UnconfirmedMessage(shown, !kept.empty()), core::PromptOptions().Icon(core::PromptIcon::Warning));
+  context_.sounds.StopSound();
+  links_.showDeviceError(-1, 0, false);
+  context_.services.ShowMessage(send::UnconfirmedMessage(shown, !kept.empty()),
+                                core::PromptOptions().Icon(core::PromptIcon::Warning));
   return false;
 }
 
-void CQLUI::ReleaseBatchRecordings() {
+void Sender::ReleaseBatchRecordings() {
   while (!batchRecordings_.empty()) batchRecordings_.pop_back();
 }
 
-void CQLUI::BuildSendOptions(send::SendOptions& options, const std::string& source) const {
-  send::BuildSendOptions(options, settings_, userDataFolder_, source, deviceSerial_);
+void Sender::BuildSendOptions(send::SendOptions& options, const std::string& source) const {
+  send::BuildSendOptions(options, context_.settings, links_.userDataFolder, source, links_.deviceSerial);
 }
 
-int CQLUI::OnDeviceProgress(int phase, uint32_t done, uint32_t total) {
+int Sender::OnDeviceProgress(int phase, uint32_t done, uint32_t total) {
   int percent = send::ProgressPercent(done, total, runningCounter_);
   if (phase != lastPhase_) {
     lastPhase_ = phase;
-    sounds_.PlayProgressTone(-1);
+    context_.sounds.PlayProgressTone(-1);
   }
-  sounds_.PlayProgressTone(percent);
-  sounds_.DoPendingWork();
-  if (StopRequested()) {
+  context_.sounds.PlayProgressTone(percent);
+  context_.sounds.DoPendingWork();
+  if (links_.stopRequested()) {
     batchCancelled_ = true;
     return 1;
   }
@@ -346,44 +365,46 @@ int CQLUI::OnDeviceProgress(int phase, uint32_t done, uint32_t total) {
     goOn = progress_->Update((batchNumber_ - 1) * 100 + percent, batchCount_ * 100);
   else goOn = progress_->Update(-1, -1);
   if (goOn) {
-    if (phase == DV_PHASE_VERIFY) progress_->SetCaption("Checking the files on the Quillet -- " + std::to_string(percent) + "%");
-    else progress_->SetCaption("Sending " + std::to_string(batchNumber_) + " of " + std::to_string(batchCount_) + suffix);
+    if (phase == DV_PHASE_VERIFY)
+      progress_->SetCaption("Checking the files on the Quillet -- " + std::to_string(percent) + "%");
+    else
+      progress_->SetCaption("Sending " + std::to_string(batchNumber_) + " of " + std::to_string(batchCount_) + suffix);
     return 0;
   }
   batchCancelled_ = true;
   return 1;
 }
 
-int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent, send::SendOptions& options,
-                       const std::string* title, const std::string* name, bool useEx, bool protectedAudio) {
+int Sender::SendOneFile(const std::string& source, std::string folder, bool& sent, send::SendOptions& options,
+                        const std::string* title, const std::string* name, bool useEx, bool protectedAudio) {
   sent = false;
   // The recording and its private folder go when the send returns (the
   // file first: holders end in reverse order).
   send::TempFileHolder speechFolder;
   send::TempFileHolder speechFile;
   if (!folder.empty()) {
-    if (folder[0] != '\\') folder = core::JoinPath(currentDeviceFolder_, folder);
+    if (folder[0] != '\\') folder = core::JoinPath(links_.currentDeviceFolder, folder);
     if (folder != "\\") folder += '\\';
     // A batch of thousands of files into a few folders asks for each folder once.
-    if (!batchFolders_.count(folder) && !EnsureDeviceFolder(folder)) {
-      sounds_.StopSound();
-      if (IsCardFull()) {
-        ReportCardFull();
+    if (!batchFolders_.count(folder) && !links_.ensureDeviceFolder(folder)) {
+      context_.sounds.StopSound();
+      if (device::IsCardFull(context_.device)) {
+        device::ReportCardFull(context_.prompter);
         return 0;
       }
-      ShowDeviceError(-1, 0, false);
+      links_.showDeviceError(-1, 0, false);
       return 1;
     }
     batchFolders_.insert(folder);
   }
   // Only "/" separates a PC path; the name becomes a device name by the one
   // FAT-safe rule, so "a: b.txt" and "a\\b.txt" keep their whole names.
-  std::string fileName =
-      send::ShortenDeviceName(name ? *name : send::MakeDeviceName(platform::NativeNamePart(source)));
+  std::string fileName = send::ShortenDeviceName(name ? *name : send::MakeDeviceName(platform::NativeNamePart(source)));
   std::string target = folder + fileName;
-  std::string devicePath = !target.empty() && target[0] == '\\' ? core::JoinPath(deviceRoot_, target)
-                                                                  : core::JoinPath(core::JoinPath(deviceRoot_, currentDeviceFolder_), target);
-  std::string notesRoot = core::JoinPath(deviceRoot_, "\\NOTES");
+  std::string devicePath = !target.empty() && target[0] == '\\'
+                               ? core::JoinPath(links_.deviceRoot, target)
+                               : core::JoinPath(core::JoinPath(links_.deviceRoot, links_.currentDeviceFolder), target);
+  std::string notesRoot = core::JoinPath(links_.deviceRoot, "\\NOTES");
   bool note = devicePath.size() >= notesRoot.size() &&
               platform::EqualsNoCase(devicePath.substr(0, notesRoot.size()), notesRoot) &&
               (devicePath.size() == notesRoot.size() || devicePath[notesRoot.size()] == '\\');
@@ -395,13 +416,15 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
   if (!name && speech) {
     fileName = send::ShortenDeviceName(send::SpeechDeviceName(send::MakeDeviceName(platform::NativeNamePart(source))));
     target = folder + fileName;
-    devicePath = !target.empty() && target[0] == '\\' ? core::JoinPath(deviceRoot_, target)
-                                                       : core::JoinPath(core::JoinPath(deviceRoot_, currentDeviceFolder_), target);
+    devicePath = !target.empty() && target[0] == '\\'
+                     ? core::JoinPath(links_.deviceRoot, target)
+                     : core::JoinPath(core::JoinPath(links_.deviceRoot, links_.currentDeviceFolder), target);
   } else if (!name && !note && send::IsConvertedToText(source)) {
     fileName = send::ShortenDeviceName(send::TextDeviceName(send::MakeDeviceName(platform::NativeNamePart(source))));
     target = folder + fileName;
-    devicePath = !target.empty() && target[0] == '\\' ? core::JoinPath(deviceRoot_, target)
-                                                       : core::JoinPath(core::JoinPath(deviceRoot_, currentDeviceFolder_), target);
+    devicePath = !target.empty() && target[0] == '\\'
+                     ? core::JoinPath(links_.deviceRoot, target)
+                     : core::JoinPath(core::JoinPath(links_.deviceRoot, links_.currentDeviceFolder), target);
   }
 
   // Two files of one batch that end up under one device name (names equal
@@ -409,14 +432,18 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
   // silently replace the first, so ask as for a replacement.
   const std::string targetKey = platform::ToLowerAscii(devicePath);
   if (auto written = batchTargets_.find(targetKey); written != batchTargets_.end() && written->second != source) {
-    sounds_.StopSound();
-    core::PromptOptions ask = core::PromptOptions().Caption("Confirm File Replace").Icon(core::PromptIcon::Question)
-                            .Buttons(core::PromptButtons::YesNo).DefaultButton(1);
-    if (core::ProgramUtilities::ShowMessageBox(prompter_,
-                                         "The Quillet file '" + platform::VisibleName(ShownDevicePath(devicePath)) + "'\nwas just written from '" +
-                                             platform::VisibleName(written->second) + "'.\nDo you wish to replace it with '" +
-                                             platform::VisibleName(source) + "'?",
-                                         ask.Foreground(handoffInProgress_)) != core::PromptResult::Yes) {
+    context_.sounds.StopSound();
+    core::PromptOptions ask = core::PromptOptions()
+                                  .Caption("Confirm File Replace")
+                                  .Icon(core::PromptIcon::Question)
+                                  .Buttons(core::PromptButtons::YesNo)
+                                  .DefaultButton(1);
+    if (core::ProgramUtilities::ShowMessageBox(
+            context_.prompter,
+            "The Quillet file '" + platform::VisibleName(ShownDevicePath(devicePath)) + "'\nwas just written from '" +
+                platform::VisibleName(written->second) + "'.\nDo you wish to replace it with '" +
+                platform::VisibleName(source) + "'?",
+            ask.Foreground(context_.handoffInProgress)) != core::PromptResult::Yes) {
       return 1;
     }
   }
@@ -426,13 +453,14 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
   std::string fileTitle;
   if (!note) {
     if (title) fileTitle = *title;
-    else device_.GetDefaultFileTitle(source, fileTitle);
+    else context_.device.GetDefaultFileTitle(source, fileTitle);
     if (fileTitle.empty()) fileTitle = platform::NativeNamePart(source);
     if (speech) {
       // Without the synthesiser the user is told so, not that a conversion failed.
-      if (!Speech()) {
-        sounds_.StopSound();
-        return ShowMessage(SpeechMissingText(), core::PromptOptions().Buttons(core::PromptButtons::OkCancel)) ==
+      if (!context_.services.Speech()) {
+        context_.sounds.StopSound();
+        return context_.services.ShowMessage(context_.services.SpeechMissingText(),
+                                             core::PromptOptions().Buttons(core::PromptButtons::OkCancel)) ==
                        core::PromptResult::Cancel
                    ? 0
                    : 1;
@@ -444,7 +472,7 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
         if (cancelled) return 0;
         // One box: why the file was refused where that is known.
         core::PromptOptions box = core::PromptOptions().Buttons(core::PromptButtons::OkCancel);
-        return ShowMessage(refusal.empty() ? "Error converting text to audio." : refusal, box) ==
+        return context_.services.ShowMessage(refusal.empty() ? "Error converting text to audio." : refusal, box) ==
                        core::PromptResult::Cancel
                    ? 0
                    : 1;
@@ -459,102 +487,116 @@ int CQLUI::SendOneFile(const std::string& source, std::string folder, bool& sent
   }
 
   int32_t kind = 0, locked = 0;
-  if (device_.Exists(devicePath, kind) && kind == DV_KIND_FILE && device_.IsLocked(devicePath, locked) && locked) {
-    sounds_.StopSound();
+  if (context_.device.Exists(devicePath, kind) && kind == DV_KIND_FILE &&
+      context_.device.IsLocked(devicePath, locked) && locked) {
+    context_.sounds.StopSound();
     // No is the default: Enter must never replace a locked file by accident.
-    core::PromptOptions ask = core::PromptOptions().Caption("Confirm File Replace").Icon(core::PromptIcon::Question)
-                            .Buttons(core::PromptButtons::YesNo).DefaultButton(1);
+    core::PromptOptions ask = core::PromptOptions()
+                                  .Caption("Confirm File Replace")
+                                  .Icon(core::PromptIcon::Question)
+                                  .Buttons(core::PromptButtons::YesNo)
+                                  .DefaultButton(1);
     // Asked even in quiet mode: a locked file is never replaced silently.
-    if (core::ProgramUtilities::ShowMessageBox(prompter_,
-                                         "The Quillet file '" + platform::VisibleName(ShownDevicePath(devicePath)) +
-                                             "'\nalready exists and is locked.\nDo you wish to replace it?",
-                                         ask.Foreground(handoffInProgress_)) != core::PromptResult::Yes) {
+    if (core::ProgramUtilities::ShowMessageBox(context_.prompter,
+                                               "The Quillet file '" +
+                                                   platform::VisibleName(ShownDevicePath(devicePath)) +
+                                                   "'\nalready exists and is locked.\nDo you wish to replace it?",
+                                               ask.Foreground(context_.handoffInProgress)) != core::PromptResult::Yes) {
       return 1;
     }
-    if (!device_.LockFile(devicePath, 0)) {
-      sounds_.StopSound();
-      ShowDeviceError(-1, 0, false);
+    if (!context_.device.LockFile(devicePath, 0)) {
+      context_.sounds.StopSound();
+      links_.showDeviceError(-1, 0, false);
       return 1;
     }
   }
 
   runningCounter_ = 0;
   batchCancelled_ = false;
-  sounds_.PlayProgressTone(-1);
+  context_.sounds.PlayProgressTone(-1);
 
   int32_t result;
   if (note) {
     if (!send::IsNoteFile(source)) {
       core::PromptOptions box = core::PromptOptions().Buttons(core::PromptButtons::OkCancel);
-      return ShowMessage("The file '" + platform::VisibleName(source) + "' is not a valid note file.", box) == core::PromptResult::Cancel ? 0 : 1;
+      return context_.services.ShowMessage("The file '" + platform::VisibleName(source) + "' is not a valid note file.",
+                                           box) == core::PromptResult::Cancel
+                 ? 0
+                 : 1;
     }
-    result = device_.SendFile(sendPath, devicePath, nullptr, options.record, 1);
+    result = context_.device.SendFile(sendPath, devicePath, nullptr, options.record, 1);
   } else if (useEx) {
     int32_t start = 0, end = -1;
     if (platform::EqualsNoCase(send::PcExtension(source), ".aa")) {
-      if (!ChooseAudioRange(source, devicePath, start, end)) return 1;
+      if (!links_.books.ChooseAudioRange(source, devicePath, start, end)) return 1;
       protectedAudio = true;
     }
-    result = device_.SendFileEx(sendPath, devicePath, fileTitle.c_str(), start, end, protectedAudio ? 1 : 0, options.record);
+    result = context_.device.SendFileEx(sendPath, devicePath, fileTitle.c_str(), start, end, protectedAudio ? 1 : 0,
+                                        options.record);
   } else {
-    result = device_.SendFile(sendPath, devicePath, fileTitle.c_str(), options.record, 0);
+    result = context_.device.SendFile(sendPath, devicePath, fileTitle.c_str(), options.record, 0);
   }
 
   if (!result) {
-    sounds_.StopSound();
-    if (IsCardFull()) {
-      ReportCardFull();
+    context_.sounds.StopSound();
+    if (device::IsCardFull(context_.device)) {
+      device::ReportCardFull(context_.prompter);
       return 0;
     }
     if (batchCancelled_) return 0;
     bool several = batchCount_ > 1;
-    int answer = ShowDeviceError(-1, 0, several);
+    int answer = links_.showDeviceError(-1, 0, several);
     return several ? answer : 0;
   }
   // A braille-ready file or a PDF sent as text takes its page numbering along.
-  const send::TextPreparation pages(utilities_.GetProgramFolder(), nullptr);
+  const send::TextPreparation pages(context_.utilities.GetProgramFolder(), nullptr);
   if (!sendAudio_ &&
       !send::ApplyPageOffset(
-          device_, source, devicePath,
+          context_.device, source, devicePath,
           [this](const std::string& braille) {
-            return send::BackTranslate(BrailleTranslator(), braille);  // started only for a braille file
+            // started only for a braille file
+            return send::BackTranslate(context_.services.BrailleTranslator(), braille);
           },
           [&pages](const std::string& pcPath, std::vector<long>& numbers) {
             return pages.ReadPageNumbers(pcPath, numbers);
           })) {
-    sounds_.StopSound();
-    ShowDeviceError(-1, 0, false);
+    context_.sounds.StopSound();
+    links_.showDeviceError(-1, 0, false);
     return 0;
   }
-  if (note) RecordNoteCopy(source, devicePath, NoteDirection::PcToDevice, settings_.SyncNotes != 0);
+  if (note)
+    links_.notes.RecordNoteCopy(source, devicePath, NotesController::NoteDirection::PcToDevice,
+                                context_.settings.SyncNotes != 0);
   if (speech) {
     // The recording stays until the batch is confirmed: the check reads the
     // copy back against it. Folder first, so the file goes first.
     batchRecordings_.emplace_back().Hold(speechFolder.Release());
     batchRecordings_.emplace_back().Hold(speechFile.Release());
   }
-  sounds_.PlayCue("tube.wav");
+  context_.sounds.PlayCue("tube.wav");
   batchTargets_[targetKey] = source;
   sent = true;
   return 1;
 }
 
-std::string CQLUI::ConvertToSpeech(const std::string& source, send::SendOptions& options, bool& cancelled,
-                                   std::string& refusal) {
+std::string Sender::ConvertToSpeech(const std::string& source, send::SendOptions& options, bool& cancelled,
+                                    std::string& refusal) {
   cancelled = false;
   std::string told;
-  send::TextPreparation preparation(utilities_.GetProgramFolder(), [&told](const std::string& text) { told = text; });
+  send::TextPreparation preparation(context_.utilities.GetProgramFolder(),
+                                    [&told](const std::string& text) { told = text; });
   std::string text;
   if (!preparation.ReadFilteredText(source, &options.record, text)) {
     refusal = told;
     return {};
   }
-  if (!told.empty()) ShowMessage(told);  // the text was cut, and is spoken as far as it goes
+  if (!told.empty()) context_.services.ShowMessage(told);  // the text was cut, and is spoken as far as it goes
   text += send::kSpeechEnding;
 
   // The recording is made in a fresh private folder inside the temporary
   // folder, so a link laid under its name there cannot redirect the write.
-  std::string base = settings_.TempPath.empty() ? utilities_.GetTempFolder() : settings_.TempPath;
+  std::string base =
+      context_.settings.TempPath.empty() ? context_.utilities.GetTempFolder() : context_.settings.TempPath;
   std::string folder = base + "/ql-speech-XXXXXX";
   if (base.empty() || !mkdtemp(folder.data())) return {};
   std::string name = platform::NativeNamePart(source);
@@ -566,7 +608,7 @@ std::string CQLUI::ConvertToSpeech(const std::string& source, send::SendOptions&
     rmdir(folder.c_str());
   };
 
-  device::TneLoader* speech = Speech();
+  device::TneLoader* speech = context_.services.Speech();
   if (!speech || speech->OpenOutput(wav) != TNE_OK) {
     discard();
     return {};
@@ -600,6 +642,54 @@ std::string CQLUI::ConvertToSpeech(const std::string& source, send::SendOptions&
     return {};
   }
   return wav;
+}
+
+BatchLinks Sender::MakeBatchLinks() {
+  return {[this] {
+            StartGathering();
+            batch_.clear();
+          },
+          [this] { batch_.clear(); },
+          [this](const std::string& pcPath, const std::string& deviceFolder) {
+            return AddFileToBatch(pcPath, deviceFolder);
+          },
+          [this](bool clearAfter, bool deleteAfter, bool forceQueue, bool noCompletionSound, bool* allDone) {
+            return SendOrQueueBatch(clearAfter, deleteAfter, forceQueue, noCompletionSound, allDone);
+          },
+          batch_,
+          notSent_};
+}
+
+void Sender::InstallManual() {
+  const std::string name = res::LoadString(res::IDS_MANUAL_NAME);
+  const std::string pcCopy = context_.utilities.GetProgramFolder() + "/" + name;
+  struct stat st;
+  if (stat(pcCopy.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const int64_t pcTime = st.st_mtime;
+  const std::string deviceCopy = core::JoinPath(links_.deviceRoot, name);
+  uint32_t deviceTime = 0;
+  if (!context_.device.GetModifiedTime(deviceCopy, deviceTime)) deviceTime = 0;
+  // A device copy less than a minute older is the same manual.
+  if (static_cast<int64_t>(deviceTime) > pcTime || pcTime - static_cast<int64_t>(deviceTime) < 60) return;
+
+  const long sounds = context_.settings.Sounds;
+  context_.settings.Sounds = 0;  // the manual goes out without the tones of a send
+  const int savedNumber = batchNumber_, savedCount = batchCount_;
+  batchNumber_ = batchCount_ = 1;
+  send::SendOptions options;
+  BuildSendOptions(options, pcCopy);
+  bool sent = false;
+  const bool useEx = context_.device.CanBeFilteredEx(pcCopy) != 0;
+  SendOneFile(pcCopy, "\\", sent, options, nullptr, nullptr, useEx, false);
+  batchTargets_.clear();
+  batchFolders_.clear();
+  if (sent) context_.device.SetModifiedTime(deviceCopy, static_cast<uint32_t>(pcTime));
+  else links_.showDeviceError(-1, 0, false);
+  // The manual's former name.
+  context_.device.RemoveFile(core::JoinPath(links_.deviceRoot, "Quillet and Quillet Transfer User's Manual.txt"));
+  batchNumber_ = savedNumber;
+  batchCount_ = savedCount;
+  context_.settings.Sounds = sounds;
 }
 
 }  // namespace app
