@@ -33,7 +33,7 @@ class BooksController {
     const int& batchCount;
     // Set while the queued books are sent: an audio book that fits goes whole.
     const bool& wholeBookMode;
-    // Writes one PC file to a device folder, as CQLUI::SendOneFile.
+    // Writes one PC file to a device folder, as Sender::SendOneFile.
     std::function<int(const std::string& source, std::string folder, bool& sent, send::SendOptions& options,
                       const std::string* title, const std::string* name, bool useEx, bool protectedAudio)>
         sendOneFile;

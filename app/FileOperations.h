@@ -22,7 +22,7 @@ class FileOperations {
     const std::string& deviceRoot;
     const std::string& currentDeviceFolder;
     const std::string& folderSuffix;
-    // The first selected line, as CQLUI::GetSelectedDeviceItem.
+    // The first selected line, as DeviceBrowser::GetSelectedDeviceItem.
     std::function<bool(bool onlyOne, DeviceItem& item)> selectedItem;
     // The device list and the space line read again.
     std::function<void()> refresh;
