@@ -346,15 +346,18 @@ TEST(PdfLayoutTest, ParagraphsBrokenWordsListsAndRunningLines) {
       {"a list's marks in a column of their own go before their items",
        {Then(Lines({{100, "1."}, {114, "2."}}, 80), Lines({{100, "first item"}, {114, "second item"}}, 100))},
        "1. first item\n\n2. second item"},
-      {"headers, footers and page numbers repeated on the pages go",
+      {"headers, footers and page numbers repeated on the pages go; each page starts behind a form feed",
        {Lines({{30, "The Mill Report"}, {100, full}, {114, "page one ends"}, {760, "Page 1 of 3"}}),
         Lines({{30, "The Mill Report"}, {100, "and the next page goes on."}, {760, "Page 2 of 3"}}),
         Lines({{30, "The Mill Report"}, {100, "Third."}, {760, "3"}})},
-       full + " page one ends and the next page goes on.\n\nThird."},
+       full + " page one ends\n\fand the next page goes on.\n\n\fThird."},
       {"a line that only two pages share stays",
        {Lines({{30, "Chapter One"}, {100, "Text."}}), Lines({{30, "Chapter One"}, {100, "More."}}),
         Lines({{30, "Chapter Two"}, {100, "Last."}}), Lines({{30, "Chapter Three"}, {100, "End."}})},
-       "Chapter One\n\nText.\n\nChapter One\n\nMore.\n\nChapter Two\n\nLast.\n\nChapter Three\n\nEnd."},
+       "Chapter One\n\nText.\n\n\fChapter One\n\nMore.\n\n\fChapter Two\n\nLast.\n\n\fChapter Three\n\nEnd."},
+      {"blank pages keep their marks, before the first text too; a word broken over a page keeps its hyphen",
+       {Lines({}), Lines({{100, full + " hyphen-"}}), Lines({}), Lines({{100, "ation goes on."}}), Lines({})},
+       "\f" + full + " hyphen-\n\f\fation goes on."},
   };
   for (const Case& c : cases) EXPECT_EQ(Lay(c.pages), c.text) << c.what;
 }
