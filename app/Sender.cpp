@@ -37,6 +37,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Whether to replace a file on the Quillet. No is the default: Enter must
+// never replace a file by accident.
+core::PromptOptions ReplaceQuestion() {
+  return core::PromptOptions()
+      .Caption("Confirm File Replace")
+      .Icon(core::PromptIcon::Question)
+      .Buttons(core::PromptButtons::YesNo)
+      .DefaultButton(1);
+}
+
 // What a folder's entry is, from the type its listing gave: a folder of
 // thousands of files is gathered without a look at each one. Links are
 // followed, and a broken link counts as neither file nor folder.
@@ -433,11 +443,7 @@ int Sender::SendOneFile(const std::string& source, std::string folder, bool& sen
   const std::string targetKey = platform::ToLowerAscii(devicePath);
   if (auto written = batchTargets_.find(targetKey); written != batchTargets_.end() && written->second != source) {
     context_.sounds.StopSound();
-    core::PromptOptions ask = core::PromptOptions()
-                                  .Caption("Confirm File Replace")
-                                  .Icon(core::PromptIcon::Question)
-                                  .Buttons(core::PromptButtons::YesNo)
-                                  .DefaultButton(1);
+    core::PromptOptions ask = ReplaceQuestion();
     if (core::ProgramUtilities::ShowMessageBox(
             context_.prompter,
             "The Quillet file '" + platform::VisibleName(ShownDevicePath(devicePath)) + "'\nwas just written from '" +
@@ -490,12 +496,7 @@ int Sender::SendOneFile(const std::string& source, std::string folder, bool& sen
   if (context_.device.Exists(devicePath, kind) && kind == DV_KIND_FILE &&
       context_.device.IsLocked(devicePath, locked) && locked) {
     context_.sounds.StopSound();
-    // No is the default: Enter must never replace a locked file by accident.
-    core::PromptOptions ask = core::PromptOptions()
-                                  .Caption("Confirm File Replace")
-                                  .Icon(core::PromptIcon::Question)
-                                  .Buttons(core::PromptButtons::YesNo)
-                                  .DefaultButton(1);
+    core::PromptOptions ask = ReplaceQuestion();
     // Asked even in quiet mode: a locked file is never replaced silently.
     if (core::ProgramUtilities::ShowMessageBox(context_.prompter,
                                                "The Quillet file '" +
