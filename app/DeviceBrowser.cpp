@@ -158,8 +158,8 @@ void DeviceBrowser::GoUpOneFolder() {
     return;
   }
   const std::string left = currentFolder_.substr(currentFolder_.find_last_of('\\') + 1);
-  ChangeDeviceFolder(core::ParentDeviceFolder(currentFolder_));
-  RefreshDeviceList();
+  // The change lists the folder above; a failed change has said why.
+  if (!ChangeDeviceFolder(core::ParentDeviceFolder(currentFolder_))) return;
   MainView* view = context_.view;
   if (!view) return;
   // The caret on the folder just left, as a file manager does: the user is where they came from.

@@ -20,6 +20,7 @@ class FakeView : public app::MainView, public app::DeviceDialogs {
   std::vector<std::string> status;
   std::vector<std::string> announced;  // what the screen reader was asked to speak
   std::vector<app::DeviceItem> items;
+  int deviceListings = 0;  // how often the device list was filled
   std::vector<int> selected;
   int caret = -1;
   int lineAtTop = -1;
@@ -47,6 +48,7 @@ class FakeView : public app::MainView, public app::DeviceDialogs {
   void Announce(const std::string& text) override { Touch(); announced.push_back(text); }
   void SetQueuedButtonEnabled(bool on) override { Touch(); queuedEnabled = on; }
   void ShowDeviceItems(const std::vector<app::DeviceItem>& shown) override { Touch();
+    ++deviceListings;
     items = shown;
     selected.clear();
     caret = -1;

@@ -43,8 +43,13 @@ TEST_F(DeviceBrowserTest, EnterOpensAFolderAndBackspaceGoesUp) {
   Select({"b.txt"});
   window.OpenSelectedFolder();
   EXPECT_EQ(prompter.Beeps(), 1) << "Enter on a file only beeps";
+  const int listings = view.deviceListings;
   window.GoUpOneFolder();
   EXPECT_EQ(window.CurrentDeviceFolder(), "\\");
+  // The folder above is read once (a folder of thousands on a slow card
+  // takes its time), and the caret is on the folder just left.
+  EXPECT_EQ(view.deviceListings, listings + 1);
+  EXPECT_EQ(view.items[view.caret].text, "Books <folder>");
   window.GoUpOneFolder();
   EXPECT_EQ(prompter.Beeps(), 2) << "Backspace at the root beeps";
 }
