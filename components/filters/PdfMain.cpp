@@ -19,6 +19,7 @@
 
 #include "PdfLayout.h"
 #include "PdfText.h"
+#include "platform/TextPath.h"
 
 namespace filters {
 namespace {
@@ -27,28 +28,15 @@ namespace {
 // pressing the whole machine.
 constexpr rlim_t kMemoryBound = 2ull << 30;
 
-// A word's characters (UCS-4 as the text device finds them) in UTF-8.
+// A word's characters (UCS-4 as the text device finds them) in UTF-8; a
+// value that is no character becomes U+FFFD.
 std::string Utf8(const Unicode* text, int length) {
   std::string out;
   out.reserve(static_cast<size_t>(length));
   for (int i = 0; i < length; ++i) {
-    uint32_t c = text[i];
+    char32_t c = text[i];
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    platform::AppendUtf8(out, c);
   }
   return out;
 }
