@@ -6,7 +6,6 @@
 #include "PdfText.h"
 #include "device/FilterPlugin.h"
 
-
 FILTER_EXPORT int32_t FilterFile(const char* path, char* buffer, uint32_t bufferSize, uint32_t* count,
                                  int32_t* reserved, const void*, int32_t, int32_t) {
   return filters::RunFilterWithReason(path, buffer, bufferSize, count, reserved,
